@@ -1,0 +1,103 @@
+// The few things the core needs from the outside world, behind small
+// interfaces so that tests and tools can stand in for them: the computer
+// clock, the operating system's daylight saving state, and the modal
+// message boxes through which the operator is told and asked things.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvo {
+
+struct ClockReading {
+    uint16_t Year = 0, Month = 0, Day = 0;
+    uint16_t Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // The computer clock's date and time of day, at 1 ms resolution.
+    virtual ClockReading Now() = 0;
+};
+
+// Local wall-clock time of this computer (what "the computer clock" shows).
+class SystemClock : public IClock {
+public:
+    ClockReading Now() override;
+};
+
+// A clock that stands still at a set reading, optionally stepping on each read.
+class FixedClock : public IClock {
+public:
+    explicit FixedClock(ClockReading r = {}) : reading_(r) {}
+    ClockReading Now() override;
+    void Set(const ClockReading& r) { reading_ = r; }
+    // Milliseconds added after each read (0 = frozen).
+    void SetStep(int64_t ms) { stepMs_ = ms; }
+    void Advance(int64_t ms);
+
+private:
+    ClockReading reading_;
+    int64_t stepMs_ = 0;
+};
+
+IClock& Clock();
+void SetClock(IClock* clock);  // nullptr restores the system clock
+
+enum class TimeZoneState { Standard, Daylight, Undefined, Failed };
+
+class ITimeZoneQuery {
+public:
+    virtual ~ITimeZoneQuery() = default;
+    virtual TimeZoneState Query() = 0;
+};
+
+class SystemTimeZoneQuery : public ITimeZoneQuery {
+public:
+    TimeZoneState Query() override;
+};
+
+ITimeZoneQuery& TimeZone();
+void SetTimeZoneQuery(ITimeZoneQuery* q);  // nullptr restores the system query
+
+// Modal message boxes. Texts are the system's own; "\r" separates lines.
+class IMessageService {
+public:
+    virtual ~IMessageService() = default;
+    // Confirmation with Yes and No buttons; true for Yes.
+    virtual bool Confirm(const std::string& text) = 0;
+    virtual void Warning(const std::string& text) = 0;      // OK button
+    virtual void Information(const std::string& text) = 0;  // OK button
+    virtual void Error(const std::string& text) = 0;        // the standard error box
+};
+
+// Writes every message to standard error and answers No (tools without windows).
+class StderrMessageService : public IMessageService {
+public:
+    bool Confirm(const std::string& text) override;
+    void Warning(const std::string& text) override;
+    void Information(const std::string& text) override;
+    void Error(const std::string& text) override;
+};
+
+// Records every message and answers confirmations from a queue (tests).
+class RecordingMessageService : public IMessageService {
+public:
+    struct Entry {
+        char kind;  // 'C' confirm, 'W' warning, 'I' information, 'E' error
+        std::string text;
+    };
+    bool Confirm(const std::string& text) override;
+    void Warning(const std::string& text) override { log.push_back({'W', text}); }
+    void Information(const std::string& text) override { log.push_back({'I', text}); }
+    void Error(const std::string& text) override { log.push_back({'E', text}); }
+    std::string answers;  // 'Y' or 'N' per confirmation, taken in order; empty answers No
+    std::vector<Entry> log;
+};
+
+IMessageService& Messages();
+void SetMessageService(IMessageService* s);  // nullptr restores the stderr service
+
+}  // namespace korvo

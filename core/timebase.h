@@ -1,0 +1,62 @@
+// Time, calendar and daylight saving: the clock stage of UpdateNow and the
+// calendar arithmetic of the 1980-epoch method.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/state.h"
+
+namespace korvo {
+
+// Days from 1980 January 0.0 for a date (the day may carry a fraction).
+ext DayNumber(int32_t year, int32_t month, ext day);
+// D0 (day number of January 0 of the year) and B (hours).
+void YearSiderealBase(int32_t year, ext& d0, ext& b);
+// GST in hours, [0, 24).
+ext GreenwichSiderealTime(ext d, ext d0, ext b, ext utHours);
+
+struct TCalendarDate {
+    int32_t Year = 0, Month = 0, Day = 0;
+};
+TCalendarDate DayNumberToDate(ext d);
+// "Mon" .. "Sun".
+std::string DayName(ext d);
+// "January" .. "December"; other values leave `name` unchanged.
+void MonthName(int32_t month, std::string& name);
+std::string MonthName(int32_t month);  // empty for values outside 1..12
+
+struct THms {
+    std::string Hour, Minute, Second;
+};
+THms HmsStrings(ext hours);
+
+struct TLocalTimeTexts {
+    std::string Utc, Home, Dx;          // "HHMM"
+    std::string HomeDayMark, DxDayMark;  // "+", "-" or " "
+};
+TLocalTimeTexts LocalTimeStrings(ext utHours, ext homeZone, int32_t summerTime, ext dxZone);
+
+bool IsLeapYear(int32_t year);
+int32_t DaysInMonth(int32_t year, int32_t month);
+// Date stepping of the clock conversion (month lengths as the calendar has them).
+void StepDateBack(int32_t& year, int32_t& month, int32_t& day);
+void StepDateForward(int32_t& year, int32_t& month, int32_t& day);
+
+// A window's own hour and minute cells with the shared date. When ClockMode is
+// "U" the cells hold UTC and the home local time is derived into the out
+// fields; otherwise the cells hold local time and are converted to UTC in place.
+struct TWindowTime {
+    int32_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0;
+    int32_t LocalYear = 0, LocalMonth = 0, LocalDay = 0, LocalHour = 0, LocalMinute = 0;
+};
+void ConvertWindowTime(TWindowTime& t);
+
+// First stage of UpdateNow: computer clock to UTC, local texts, the
+// transmit/receive period, day number and sidereal time.
+void ReadClockUtc();
+// Start-up check of SummerTime against the operating system.
+// `afterCheck` runs at the end (the main window enables its timer and updates).
+void DaylightCheck(void (*afterCheck)() = nullptr);
+
+}  // namespace korvo
