@@ -1,0 +1,116 @@
+#include "core/ephemeris.h"
+
+#include <cmath>
+
+namespace korvo {
+
+namespace {
+inline ext Sq(ext x) { return x * x; }
+}  // namespace
+
+void SunPosition() {
+    TBodyPosition& b = BodyPosition;
+    const ext d = ClockState.DayNumber + ClockState.UtHours / 24.0L;
+    b.DaysSinceEpoch = d;
+    const ext m = TwoPi * FracFloor(d / 365.2442L - 0.010452395L);
+    b.SunMeanAnomaly = m;
+    constexpr ext e = 0.016718L;
+    ext ea = m;
+    for (;;) {
+        const ext r = ea - e * std::sin(ea) - m;
+        if (std::fabs(r) < 1e-7L) break;
+        ea = ea - r / (1 - e * std::cos(ea));
+    }
+    const ext v = 2 * std::atan(std::sqrt(1.0340044870138983526L) * TanOf(ea / 2));
+    b.EclLongitude = v + 4.932237686L;
+    b.EclLatitude = 0;
+    b.LastEclLongitude = b.EclLongitude;
+    b.LastEclLatitude = 0;
+}
+
+void MoonPosition() {
+    TBodyPosition& b = BodyPosition;
+    const ext d = ClockState.DayNumber + ClockState.UtHours / 24.0L;
+    b.DaysSinceEpoch = d;
+    const ext l = WrapTwoPi(0.229971506L * d + 1.134193L);
+    const ext mm = WrapTwoPi(0.228027135L * d + 1.319238L);
+    const ext ms = WrapTwoPi(0.01720196977L * d + 6.217512L);
+    const ext a = 2 * WrapTwoPi(0.212768711L * d + 2.550677L);
+    const ext f = WrapTwoPi(0.230895723L * d + 4.7652214L);
+
+    ext lambda = l;
+    lambda += 0.01148L * std::sin(a);
+    lambda += 0.10976L * std::sin(mm);
+    lambda -= 0.022235L * std::sin(mm - a);
+    lambda -= 0.003246L * std::sin(ms);
+    lambda += 0.003735L * std::sin(2 * mm);
+    lambda -= 0.0019897L * std::sin(2 * f);
+    lambda -= 0.0010297L * std::sin(2 * mm - a);
+    lambda -= 0.0009948L * std::sin(ms + mm - a);
+
+    const ext u = f + 0.011507L * std::sin(a) + 0.10873924L * std::sin(mm) - 0.0222006L * std::sin(mm - a);
+    const ext beta = 0.0897797L * std::sin(u) - 0.002548L * std::sin(f - a);
+
+    b.MoonMeanAnomaly = mm;
+    b.EclLongitude = lambda;
+    b.EclLatitude = beta;
+    b.LastEclLongitude = lambda;
+    b.LastEclLatitude = beta;
+}
+
+void EclipticToEquatorial() {
+    TBodyPosition& b = BodyPosition;
+    const ext lambda = b.LastEclLongitude, beta = b.LastEclLatitude;
+    const ext s = std::sin(beta) * CosObliquity + std::cos(beta) * SinObliquity * std::sin(lambda);
+    b.Declination = Atan2Safe(s, std::sqrt(std::fmax(0.0L, 1 - s * s)));
+    ext alpha = Atan2Safe(std::sin(lambda) * CosObliquity - std::tan(beta) * SinObliquity, std::cos(lambda));
+    if (alpha <= 0) alpha += TwoPi;
+    b.RightAscension = alpha;
+}
+
+void HourAngleElevation() {
+    TBodyPosition& b = BodyPosition;
+    b.GreenwichHourAngle = TwoPi * FracFloor(ClockState.GstHours / 24.0L - b.RightAscension / TwoPi);
+    b.LocalHourAngle = b.GreenwichHourAngle + StationLongitude;
+    const ext phi = StationLatitude;
+    const ext s = std::cos(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi) +
+                  std::sin(b.Declination) * std::sin(phi);
+    b.Elevation = Atan2Safe(s, std::sqrt(std::fmax(0.0L, 1 - s * s)));
+}
+
+void AzimuthOf() {
+    TBodyPosition& b = BodyPosition;
+    const ext phi = StationLatitude;
+    ext az = Atan2Safe(-std::sin(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi),
+                       std::sin(b.Declination) - std::sin(phi) * std::sin(b.Elevation));
+    if (az <= 0) az += TwoPi;
+    b.Azimuth = az;
+}
+
+void ParallacticAngle() {
+    TBodyPosition& b = BodyPosition;
+    const ext phi = StationLatitude;
+    b.ParallacticAngle = Atan2Safe(std::sin(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi),
+                                   std::sin(phi) - std::sin(b.Declination) * std::sin(b.Elevation));
+}
+
+void MoonDistance() {
+    TBodyPosition& b = BodyPosition;
+    const ext c = b.MoonMeanAnomaly + 0.10976L * std::sin(b.MoonMeanAnomaly);
+    b.MoonDistanceRatio = 0.996986L / (1 + 0.0549L * std::cos(c));
+    b.TopoElevation = b.Elevation - 0.0166L * std::cos(b.Elevation) / b.MoonDistanceRatio;
+}
+
+void MoonDoppler() {
+    TBodyPosition& b = BodyPosition;
+    const ext mm = b.MoonMeanAnomaly;
+    const ext c = mm + 0.10976L * std::sin(mm);
+    const ext rho = b.MoonDistanceRatio;
+    constexpr ext R = 6378.0L, Dm = 384401.0L;
+    const ext v1 = 4449.0L * 0.01255L * Sq(rho) * std::sin(c) * (1 + 0.10976L * std::cos(mm));
+    const ext v2 = 0.0753125L * std::cos(b.Declination) * std::cos(StationLatitude) * std::sin(b.LocalHourAngle) * R *
+                   Dm / std::sqrt(Dm * Dm - 2 * R * Dm * std::sin(b.Elevation));
+    b.RangeRate = v1 + v2;
+}
+
+}  // namespace korvo

@@ -1,0 +1,79 @@
+// Shared pieces of korvo-cli: the command registry, argument reading and the
+// station/instant options that most commands take.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/services.h"
+#include "core/state.h"
+
+namespace korvo::cli {
+
+// Bad arguments: main() prints the message on one line and exits with 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Args {
+public:
+    explicit Args(std::vector<std::string> words) : words_(std::move(words)) {}
+    bool Empty() const { return pos_ >= words_.size(); }
+    const std::string& Peek() const { return words_[pos_]; }
+    std::string Next(const char* what);
+    long double NextNumber(const char* what);
+    int32_t NextInt(const char* what);
+    // Takes the flag if it is next; flags may come in any order.
+    bool Take(const char* flag);
+    void ExpectEnd();
+
+private:
+    std::vector<std::string> words_;
+    std::size_t pos_ = 0;
+};
+
+long double ParseNumber(const std::string& text, const char* what);
+int32_t ParseInt(const std::string& text, const char* what);
+// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" (UTC).
+ClockReading ParseInstant(const std::string& text);
+ClockReading ParseDate(const std::string& text);
+
+// The station, instant and source options of `now` and its relatives.
+struct StationOptions {
+    std::optional<std::string> HomeFile;
+    bool HomeGiven = false;
+    long double HomeLat = 0, HomeLon = 0, HomeZone = 0;
+    bool DxGiven = false;
+    long double DxLat = 0, DxLon = 0, DxZone = 0;
+    std::optional<int32_t> Band, Mount, Source;
+    bool Precise = false;
+    // Reads one option if the next word is one of them.
+    bool TakeOption(Args& a);
+    // Loads the home station (file or position), the DX station and the
+    // overrides into the shared records. Throws UsageError on a bad file.
+    void Apply() const;
+};
+
+// Clock that reads this computer's time in UTC.
+class UtcSystemClock : public IClock {
+public:
+    ClockReading Now() override;
+};
+
+std::string Fixed(long double v, int decimals);
+
+struct Command {
+    const char* Name;
+    const char* Usage;
+    int (*Run)(Args& args);
+};
+// Commands register themselves from their own files.
+struct Register {
+    explicit Register(const Command& c);
+};
+const std::vector<Command>& Commands();
+
+}  // namespace korvo::cli

@@ -1,0 +1,84 @@
+// korvo-cli now: the live figures of the main window for one UTC instant.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/skytable.h"
+#include "core/updatenow.h"
+#include "tools/cli/cli.h"
+
+namespace korvo::cli {
+namespace {
+
+int RunNow(Args& a) {
+    StationOptions opts;
+    std::optional<std::string> at, skyFile;
+    while (!a.Empty()) {
+        if (a.Take("--at")) at = a.Next("instant");
+        else if (a.Take("--sky-file")) skyFile = a.Next("sky file");
+        else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
+    }
+    opts.Apply();
+
+    FixedClock fixed;
+    UtcSystemClock utc;
+    if (at) fixed.Set(ParseInstant(*at));
+    SetClock(at ? static_cast<IClock*>(&fixed) : &utc);
+
+    // The main window shows the figures of the previous tick; two updates
+    // give the same state for a clock that stands still.
+    UpdateNow();
+    UpdateNow();
+    SetClock(nullptr);
+
+    const TBodyPosition& b = BodyPosition;
+    const TPathFigures& p = PathFigures;
+    // The sky lookup reads the position as the main window stores it: hours
+    // and degrees to two decimals.
+    const std::string skyPath = skyFile ? *skyFile : std::string(SkyDataFileName);
+    int32_t sky = 0;
+    if (std::filesystem::exists(skyPath)) {
+        ReadSkyTable(skyPath);
+        SkyLookupRaHours = RadToDeg2(b.RightAscension) / 15.0L;
+        SkyLookupRaHours = std::trunc(SkyLookupRaHours * 100 + 0.5L) / 100;
+        SkyLookupDecDeg = RadToDeg2(SourceIndex == 1 ? p.DxDeclination : b.Declination);
+        SkyTempLookup();
+        sky = SkyTemperature;
+    } else if (skyFile) {
+        throw UsageError("sky file not found: " + *skyFile);
+    }
+
+    auto deg = [](long double rad) { return Fixed(rad * DegPerRad, 9); };
+    std::printf("utc=%04u-%02u-%02uT%02u:%02u:%02u\n", ClockState.Year, ClockState.Month, ClockState.Day,
+                ClockState.Hour, ClockState.Minute, ClockState.Second);
+    std::printf("gst_hours=%s\n", Fixed(ClockState.GstHours, 9).c_str());
+    std::printf("day_number=%s\n", Fixed(ClockState.DayNumber, 0).c_str());
+    std::printf("ra_hours=%s\n", Fixed(b.RightAscension * DegPerRad / 15, 9).c_str());
+    std::printf("dec_deg=%s\n", deg(b.Declination).c_str());
+    std::printf("gha_deg=%s\n", deg(b.GreenwichHourAngle).c_str());
+    std::printf("home_az_deg=%s\n", deg(p.HomeAzimuth).c_str());
+    std::printf("home_el_deg=%s\n", deg(p.HomeElevation).c_str());
+    std::printf("dx_az_deg=%s\n", deg(p.DxAzimuth).c_str());
+    std::printf("dx_el_deg=%s\n", deg(p.DxElevation).c_str());
+    std::printf("home_range_rate=%s\n", Fixed(p.HomeRangeRate, 6).c_str());
+    std::printf("dx_range_rate=%s\n", Fixed(p.DxRangeRate, 6).c_str());
+    std::printf("home_echo_doppler_hz=%s\n", Fixed(p.HomeEchoDoppler, 6).c_str());
+    std::printf("dx_doppler_hz=%s\n", Fixed(p.DxDoppler, 6).c_str());
+    std::printf("home_parallactic_deg=%s\n", deg(p.HomeParallactic).c_str());
+    std::printf("dx_parallactic_deg=%s\n", deg(p.DxParallactic).c_str());
+    std::printf("spatial_offset_deg=%s\n", Fixed(p.SpatialOffsetDeg, 2).c_str());
+    std::printf("moon_distance_ratio=%s\n", Fixed(b.MoonDistanceRatio, 9).c_str());
+    std::printf("point_axis1_deg=%s\n", Fixed(p.PointAxis1Deg, 2).c_str());
+    std::printf("point_axis2_deg=%s\n", Fixed(p.PointAxis2Deg, 2).c_str());
+    std::printf("sky_temperature_k=%d\n", sky);
+    std::printf("frequency_mhz=%s\n", Fixed(std::fabs(Frequency) / 1e6L, 0).c_str());
+    return 0;
+}
+
+const Register reg({"now",
+                    "now [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] "
+                    "[--source N] [--band N] [--mount 1|2] [--sky-file FILE] [--precise]",
+                    RunNow});
+
+}  // namespace
+}  // namespace korvo::cli
