@@ -1,0 +1,15 @@
+// Whole-file replacement that never leaves a half-written file behind.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvo {
+
+// Writes data to a temporary file in the same folder as path, flushes it to
+// disk and renames it over path. On failure path is left as it was, the
+// temporary file is removed, and error holds the reason (the OS's text).
+// A symbolic link at path is followed, so the file it names is replaced.
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
+
+}  // namespace korvo
