@@ -130,6 +130,8 @@ struct TTrackerWork {
     ext AzWindow = 0, ElWindow = 0;         // the four working cells that
     ext AzWindowSet = 0, ElWindowSet = 0;   // InitSharedState fills from WindowWidth
     int32_t CalAzWork = 0, CalElWork = 0;   // pulse calibration integers x 100
+    // Antenna position in hundredths of a degree (counted, polled or simulated).
+    ext AzPosition = 0, ElPosition = 0;
 };
 
 struct TSerialSettings {

@@ -1,0 +1,10 @@
+#include "widgets/screens.h"
+
+namespace korvo {
+
+TScreens& Screens() {
+    static TScreens screens;
+    return screens;
+}
+
+}  // namespace korvo

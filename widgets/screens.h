@@ -1,0 +1,59 @@
+// The windows reach each other only through these hooks: each window fills
+// its own when it is created, and a hook that no window has filled does
+// nothing. This keeps the window libraries independent of each other.
+#pragma once
+
+#include <QColor>
+#include <functional>
+
+namespace korvo {
+
+struct TScreens {
+    // Main window (TGeneral)
+    std::function<void()> MainUpdate;
+    std::function<void(bool)> SetMainTimer;
+    std::function<void()> ShowMain;
+    std::function<void()> HideMain;
+    std::function<void()> RelabelMain;          // axis captions from MountType
+    std::function<void(QColor)> SetSourceNameColour;
+    std::function<void()> RefreshAfterHomeLoad;  // main window and tracker controls
+    // Home station set-up (TForm3)
+    std::function<void()> ShowHomeSetup;
+    // Global spatial (TForm2)
+    std::function<void()> ShowSpatial;
+    std::function<void()> CloseSpatial;
+    // Sky temperature (TForm7)
+    std::function<void()> ShowSky;
+    std::function<void()> StopSkyTimer;
+    // Planner (TForm12)
+    std::function<void()> ShowPlanner;
+    // Data base (TForm5)
+    std::function<void()> DataBaseSelect;
+    // Distance calculator (TForm11)
+    std::function<void()> ShowDistanceCalculator;
+    // User RA/Dec input (TForm4)
+    std::function<void()> ShowUserRaDec;
+    // Tracking sources (TForm9)
+    std::function<void()> ShowSources;
+    std::function<void()> StopSourcesTimers;
+    // Auto track (TAutoTrack)
+    std::function<void()> ShowAutoTrack;
+    std::function<void()> StopAutoTrackTimers;
+    std::function<void()> RestartAutoTrack;  // enable its timers, show it, restart its cycle
+    std::function<void()> StopRotatorMotors;
+    // Serial port set-up (TComScreen)
+    std::function<void()> ShowComScreen;
+
+    // The distance calculator menu item was used: grid clicks bring it forward.
+    int DistCalcMode = 0;
+};
+
+TScreens& Screens();
+
+// Runs a hook if some window has filled it.
+template <typename F, typename... A>
+inline void Call(const F& hook, A&&... args) {
+    if (hook) hook(std::forward<A>(args)...);
+}
+
+}  // namespace korvo
