@@ -1,0 +1,264 @@
+// rotator-sim: behaves like the antenna rotator interface box on a pseudo
+// terminal, for tests and for trying the auto-track screen without hardware.
+//
+//   rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG]
+//               [--rate DEG_PER_S] [--pulses PER_DEG] [--log FILE]
+//               [--az0 DEG --az5 DEG --el0 DEG --el5 DEG] [--timeout SECONDS]
+//
+// The first line on standard output is the device to open (e.g. /dev/pts/5);
+// point a port name at it in ComPorts.ini. The simulated antenna turns at the
+// given rate while the last motor command says run, and each position poll is
+// answered with the box's reply bytes. Every byte received is logged.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+enum class BoxType { Digital, Pulse, Analog };
+
+struct Options {
+    BoxType type = BoxType::Digital;
+    double az = 0, el = 0;      // degrees
+    double rate = 2;            // degrees per second
+    double pulses = 10;         // pulses per degree (pulse box)
+    double az0 = 0, az5 = 360;  // analog scaling: degrees at 0 V and +5 V
+    double el0 = 0, el5 = 90;
+    double timeout = 0;         // seconds, 0 = run until signalled
+    std::string log;
+};
+
+[[noreturn]] void Usage(const char* why) {
+    if (why) std::fprintf(stderr, "rotator-sim: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG] [--rate DEG_PER_S]\n"
+                 "                   [--pulses PER_DEG] [--log FILE] [--az0 DEG] [--az5 DEG] [--el0 DEG]\n"
+                 "                   [--el5 DEG] [--timeout SECONDS]\n");
+    std::exit(2);
+}
+
+double Number(const char* flag, const char* text) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v)) {
+        std::fprintf(stderr, "rotator-sim: %s needs a number, not \"%s\"\n", flag, text);
+        std::exit(2);
+    }
+    return v;
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") Usage(nullptr);
+        if (i + 1 >= argc) Usage(("missing value after " + flag).c_str());
+        const char* value = argv[++i];
+        if (flag == "--type") {
+            const std::string t = value;
+            if (t == "digital") o.type = BoxType::Digital;
+            else if (t == "pulse") o.type = BoxType::Pulse;
+            else if (t == "analog") o.type = BoxType::Analog;
+            else Usage("--type must be digital, pulse or analog");
+        } else if (flag == "--az") o.az = Number("--az", value);
+        else if (flag == "--el") o.el = Number("--el", value);
+        else if (flag == "--rate") o.rate = Number("--rate", value);
+        else if (flag == "--pulses") o.pulses = Number("--pulses", value);
+        else if (flag == "--az0") o.az0 = Number("--az0", value);
+        else if (flag == "--az5") o.az5 = Number("--az5", value);
+        else if (flag == "--el0") o.el0 = Number("--el0", value);
+        else if (flag == "--el5") o.el5 = Number("--el5", value);
+        else if (flag == "--timeout") o.timeout = Number("--timeout", value);
+        else if (flag == "--log") o.log = value;
+        else Usage(("unknown flag " + flag).c_str());
+    }
+    if (o.rate < 0 || o.pulses <= 0 || o.timeout < 0) Usage("rate, pulses and timeout must not be negative");
+    if (o.az5 == o.az0 || o.el5 == o.el0) Usage("the analog ranges must not be empty");
+    return o;
+}
+
+class Box {
+public:
+    explicit Box(const Options& o) : o_(o), az_(Wrap360(o.az)), el_(ClampEl(o.el)) {}
+
+    // Advance the antenna by dt seconds of motor time.
+    void Move(double dt) {
+        const double step = o_.rate * dt;
+        if (azDir_ != 0) {
+            az_ = Wrap360(az_ + azDir_ * step);
+            azTravel_ += step;
+        }
+        if (elDir_ != 0) {
+            const double before = el_;
+            el_ = ClampEl(el_ + elDir_ * step);
+            elTravel_ += std::fabs(el_ - before);
+        }
+    }
+
+    // One received byte; returns the reply to send, if any.
+    std::vector<unsigned char> Receive(unsigned char b) {
+        std::vector<unsigned char> reply;
+        switch (b) {
+            case 0x09: azDir_ = +1; break;
+            case 0x0A: azDir_ = -1; break;
+            case 0x08: azDir_ = 0; break;
+            case 0x12: elDir_ = +1; break;
+            case 0x11: elDir_ = -1; break;
+            case 0x10: elDir_ = 0; break;
+            default: break;
+        }
+        if (o_.type == BoxType::Digital && b == 0xE0) reply = DigitalReply();
+        if (o_.type == BoxType::Pulse && last_ == 0x97 && b == 0x96)
+            reply = {Level(elTravel_), Level(azTravel_)};
+        if (o_.type == BoxType::Analog && last_ == 0x96 && b == 0x97)
+            reply = {Reading(el_, o_.el0, o_.el5), Reading(az_, o_.az0, o_.az5)};
+        last_ = b;
+        return reply;
+    }
+
+private:
+    static double Wrap360(double a) {
+        a = std::fmod(a, 360.0);
+        return a < 0 ? a + 360.0 : a;
+    }
+    static double ClampEl(double e) { return e < 0 ? 0 : e > 90 ? 90 : e; }
+
+    // Packed decimal digits: tens and units of the azimuth in byte 1, hundreds
+    // and tenths in byte 2; tens and units of the elevation in byte 3, tenths in 4.
+    std::vector<unsigned char> DigitalReply() const {
+        const long a = std::lround(az_ * 10) % 3600;
+        const long e = std::lround(el_ * 10) % 1000;
+        const auto pack = [](long high, long low) { return static_cast<unsigned char>((high << 4) | low); };
+        return {pack(a / 10 % 10, a / 100 % 10), pack(a / 1000, a % 10), pack(e / 10 % 10, e / 100),
+                pack(0, e % 10)};
+    }
+
+    // A pulse line is high for the second half of each pulse period of travel.
+    unsigned char Level(double travel) const {
+        const double phase = travel * o_.pulses - std::floor(travel * o_.pulses);
+        return phase >= 0.5 ? 255 : 0;
+    }
+
+    static unsigned char Reading(double value, double at0, double at5) {
+        const double r = std::round((value - at0) / (at5 - at0) * 255);
+        return static_cast<unsigned char>(r < 0 ? 0 : r > 255 ? 255 : r);
+    }
+
+    Options o_;
+    double az_, el_;
+    double azTravel_ = 0, elTravel_ = 0;
+    int azDir_ = 0, elDir_ = 0;
+    unsigned char last_ = 0;
+};
+
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += std::size_t(n);
+        else if (n < 0 && (errno == EAGAIN || errno == EINTR)) poll(nullptr, 0, 1);
+        else return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options opt = Parse(argc, argv);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::perror("rotator-sim: pseudo terminal");
+        return 1;
+    }
+    const char* slaveName = ptsname(master);
+    if (!slaveName) {
+        std::perror("rotator-sim: ptsname");
+        return 1;
+    }
+    const std::string device = slaveName;
+    // Holding the slave open keeps the master readable while no client is
+    // attached, and a raw line passes every byte (0x0A included) unchanged.
+    const int slave = open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0) {
+        std::perror("rotator-sim: open slave");
+        return 1;
+    }
+    termios tio{};
+    if (tcgetattr(slave, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(slave, TCSANOW, &tio);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    FILE* log = nullptr;
+    if (!opt.log.empty()) {
+        log = std::fopen(opt.log.c_str(), "w");
+        if (!log) {
+            std::perror(("rotator-sim: " + opt.log).c_str());
+            return 1;
+        }
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::printf("%s\n", device.c_str());
+    std::fflush(stdout);
+
+    Box box(opt);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    int status = 0;
+    while (!stopRequested) {
+        pollfd p{master, POLLIN, 0};
+        const int ready = poll(&p, 1, 5);
+        const auto now = Clock::now();
+        box.Move(std::chrono::duration<double>(now - last).count());
+        last = now;
+        if (opt.timeout > 0 && std::chrono::duration<double>(now - start).count() >= opt.timeout) break;
+        if (ready <= 0 || !(p.revents & POLLIN)) continue;
+        unsigned char buf[256];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) {
+            status = 1;
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (log) std::fprintf(log, "rx 0x%02X\n", buf[i]);
+            const auto reply = box.Receive(buf[i]);
+            if (reply.empty()) continue;
+            if (log) {
+                std::fprintf(log, "tx");
+                for (unsigned char r : reply) std::fprintf(log, " 0x%02X", r);
+                std::fprintf(log, "\n");
+            }
+            if (!WriteAll(master, reply)) status = 1;
+        }
+        if (log) std::fflush(log);
+    }
+    if (log) std::fclose(log);
+    close(slave);
+    close(master);
+    return status;
+}

@@ -1,0 +1,125 @@
+// The rotator drive: motor commands with their flags, the position poll of
+// each interface type, the pulse counter and the readouts. It talks through
+// an IPort, so tests drive it with a fake port.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "tracking/portio.h"
+#include "tracking/rotorprotocol.h"
+
+namespace korvo {
+
+enum class AutoPanelLook { Off, On, BelowHoriz };
+
+// Run-time state of the antenna tracker (nothing here is stored in the home
+// data record). The windows draw from it: a readout is red while its axis has
+// a motor flag on and navy otherwise, an arrow glyph is "On" exactly while its
+// flag is on.
+struct TRotatorState {
+    // Antenna direction (the positions themselves are TrackerWork.AzPosition
+    // and ElPosition, hundredths of a degree) and motors.
+    ext AzIndicator = 0, ElIndicator = 0;  // degrees, indicator offsets applied
+    bool AzRunCW = false, AzRunCCW = false, ElRunUp = false, ElRunDown = false;
+    bool Demo = false;
+    // Pulse lines and counters.
+    int32_t AzLineState = 0, ElLineState = 0;
+    int32_t AzLastLineState = 0, ElLastLineState = 0;
+    LineLabel AzLineLabel = LineLabel::Black, ElLineLabel = LineLabel::Black;
+    int32_t AzPulseCount = 0, ElPulseCount = 0;
+    // Auto tracking.
+    bool AutoTrackOn = false;
+    bool ParkMoveActive = false;
+    AutoPanelLook AutoPanel = AutoPanelLook::Off;
+    ext SourceAz = 0, SourceEl = 0;  // degrees, home station
+    ext TargetAz = 0, TargetEl = 0;  // aim point after the track mode
+    ext AzDeadBand = 0, ElDeadBand = 0;
+    ext AzMargin = 0, ElMargin = 0;
+    bool WindowsArmed = false;
+    bool AzMoving = false, ElMoving = false;  // the moving marks
+    // End stop labels: true = red.
+    bool CWEndStopRed = false, CCWEndStopRed = false, UpEndStopRed = false, DownEndStopRed = false;
+    // Motor inhibit after an axis stopped: the axis is held until the tick.
+    bool AzInhibitActive = false, ElInhibitActive = false;
+    uint64_t AzInhibitUntil = 0, ElInhibitUntil = 0;
+    // Park, terrestrial move and calibration.
+    int32_t SavedParkAz = 0, SavedParkEl = 0;  // written by the main window's cycle
+    bool ParkingLit = false, MoveLit = false;  // the Parking and Move panels are red
+    ext CalStartAz = 0, CalStartEl = 0;
+};
+
+// The tracker's run-time state for the whole program.
+extern TRotatorState RotatorState;
+
+class RotatorDrive : public IPortListener {
+public:
+    // Works on the program's shared records.
+    RotatorDrive();
+    RotatorDrive(TRotatorState& state, TTrackerSettings& settings, TTrackerWork& work, THomeStation& home);
+    ~RotatorDrive() override;
+    RotatorDrive(const RotatorDrive&) = delete;
+    RotatorDrive& operator=(const RotatorDrive&) = delete;
+
+    // The port the commands go to (nullptr: none, everything is skipped). The
+    // drive registers as the port's listener, so that a closing port stops
+    // running motors first and a lost device is reported.
+    void AttachPort(IPort* port);
+    IPort* Port() const { return port_; }
+    bool PortOpen() const { return port_ && port_->IsOpen(); }
+
+    // Motor commands: the bytes go out only while the port is open; the flags
+    // change all the same.
+    void AzRunCWCommand();
+    void AzRunCCWCommand();
+    void AzStopCommand();
+    void ElRunUpCommand();
+    void ElRunDownCommand();
+    void ElStopCommand();
+    void StopAllCommand();
+    bool AzRunning() const { return state_.AzRunCW || state_.AzRunCCW; }
+    bool ElRunning() const { return state_.ElRunUp || state_.ElRunDown; }
+    bool AnyMotorOn() const { return AzRunning() || ElRunning(); }
+
+    InterfaceKind Kind() const;
+    // The poll interval the present type asks for, milliseconds (0 for Demo,
+    // which does not poll).
+    int32_t PollIntervalMs() const;
+    // One position poll: request, take the bytes already queued, decode,
+    // refresh the readouts.
+    void PollPosition();
+    // AzIndicator and ElIndicator from the positions and the offsets.
+    void RefreshReadouts();
+
+    TRotatorState& State() { return state_; }
+    TTrackerSettings& Settings() { return settings_; }
+    TTrackerWork& Work() { return work_; }
+    THomeStation& Home() { return home_; }
+
+    // IPortListener
+    void BeforeClose() override;
+    void PortOpened() override;
+    void PortFailed(const std::string& text) override;
+
+private:
+    bool Send(std::initializer_list<uint8_t> bytes);
+    std::optional<std::vector<uint8_t>> TakeReply(std::size_t size);
+    void Report(const std::string& text);
+    void CountPulses(uint8_t azLevel, uint8_t elLevel);
+
+    TRotatorState& state_;
+    TTrackerSettings& settings_;
+    TTrackerWork& work_;
+    THomeStation& home_;
+    IPort* port_ = nullptr;
+    std::vector<uint8_t> pending_;  // a reply that has not fully arrived yet
+    InterfaceKind pendingKind_ = InterfaceKind::Demo;
+    bool reported_ = false;    // a port error was shown; not again until the port reopens
+    bool deviceLost_ = false;  // the motors' true state is unknown
+};
+
+}  // namespace korvo

@@ -1,0 +1,214 @@
+#include "tracking/serialport.h"
+
+#include "tracking/comports.h"
+
+namespace korvo {
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent) {
+    connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::OnError);
+}
+
+SerialPort::~SerialPort() { Close(); }
+
+bool SerialPort::IsOpen() const { return port_.isOpen(); }
+
+void SerialPort::SetDeviceName(const std::string& name) {
+    if (name == name_) return;
+    if (IsOpen()) throw SerialError(kOpenPortText);
+    name_ = name;
+}
+
+void SerialPort::Open() {
+    if (IsOpen()) return;
+    if (name_.empty()) throw SerialError("No serial port has been chosen.");
+    const std::string device = ResolvePortDevice(name_);
+    port_.setPortName(QString::fromStdString(device));
+    failed_ = false;
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const std::string why = port_.errorString().toStdString();
+        const int code = int(port_.error());
+        port_.clearError();
+        throw SerialError("Could not open " + name_ + " (" + device + "): " + why, code);
+    }
+    ApplyAll();
+    if (listener_) listener_->PortOpened();
+}
+
+void SerialPort::Close() {
+    if (!IsOpen()) return;
+    if (listener_) listener_->BeforeClose();
+    // Let the last command (a stop) leave before the line goes away.
+    if (IsOpen() && port_.bytesToWrite() > 0) port_.waitForBytesWritten(writeTimeoutMs_);
+    if (IsOpen()) port_.close();
+    failed_ = false;
+}
+
+void SerialPort::OnError(QSerialPort::SerialPortError error) {
+    // Time-outs of the zero-wait read, unsupported settings and the like
+    // leave the device usable; these do not.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
+        error != QSerialPort::WriteError)
+        return;
+    if (!port_.isOpen() || failed_) return;
+    failed_ = true;
+    failText_ = port_.errorString();
+    // Qt is inside its own read or write here: close from the event loop,
+    // unless a write or read of ours notices first.
+    QMetaObject::invokeMethod(this, &SerialPort::HandleFailure, Qt::QueuedConnection);
+}
+
+void SerialPort::HandleFailure() {
+    if (!failed_) return;
+    failed_ = false;
+    const QString text = "The serial device " + QString::fromStdString(name_) + " failed: " + failText_;
+    if (port_.isOpen()) port_.close();
+    if (listener_) listener_->PortFailed(text.toStdString());
+    emit DeviceLost(text);
+}
+
+void SerialPort::ThrowIfFailed() {
+    if (!failed_) return;
+    const QString text = "The serial device " + QString::fromStdString(name_) + " failed: " + failText_;
+    HandleFailure();
+    throw SerialError(text.toStdString());
+}
+
+void SerialPort::WriteBytes(const uint8_t* data, std::size_t size) {
+    if (!IsOpen()) throw SerialError(kClosedPortText);
+    if (port_.bytesToWrite() > 0) port_.waitForBytesWritten(writeTimeoutMs_);
+    ThrowIfFailed();
+    if (!IsOpen()) throw SerialError(kClosedPortText);
+    if (port_.bytesToWrite() > 0) {
+        // The line does not take bytes (flow control held, device hung):
+        // give the port up rather than stall every later command.
+        port_.clear(QSerialPort::Output);
+        failed_ = true;
+        failText_ = kTimeoutText;
+        HandleFailure();
+        throw SerialError(kTimeoutText);
+    }
+    const qint64 written = port_.write(reinterpret_cast<const char*>(data), qint64(size));
+    if (written == qint64(size)) port_.flush();
+    ThrowIfFailed();
+    if (written != qint64(size)) {
+        failed_ = true;
+        failText_ = port_.errorString();
+        ThrowIfFailed();
+    }
+}
+
+std::vector<uint8_t> SerialPort::ReadAvailable() {
+    if (!IsOpen()) throw SerialError(kClosedPortText);
+    // Take in what the driver holds right now, without waiting for more.
+    for (int i = 0; i < 16 && port_.waitForReadyRead(0); ++i) {
+    }
+    ThrowIfFailed();
+    const QByteArray bytes = port_.readAll();
+    std::vector<uint8_t> out;
+    out.reserve(std::size_t(bytes.size()));
+    for (char c : bytes)
+        if (c != 0 || !options_[kDiscardNullBytes]) out.push_back(uint8_t(c));
+    return out;
+}
+
+void SerialPort::SetBaud(int32_t bitsPerSecond) {
+    baud_ = bitsPerSecond;
+    if (IsOpen() && baud_ > 0) port_.setBaudRate(baud_);
+}
+
+void SerialPort::SetDataBits(int32_t bits) {
+    dataBits_ = bits;
+    if (IsOpen() && dataBits_ >= 5 && dataBits_ <= 8) port_.setDataBits(QSerialPort::DataBits(dataBits_));
+}
+
+void SerialPort::SetStopBits(StopBitsChoice choice) {
+    stopBits_ = choice;
+    if (!IsOpen()) return;
+    switch (stopBits_) {
+        case StopBitsChoice::One: port_.setStopBits(QSerialPort::OneStop); break;
+        case StopBitsChoice::OneAndHalf: port_.setStopBits(QSerialPort::OneAndHalfStop); break;
+        case StopBitsChoice::Two: port_.setStopBits(QSerialPort::TwoStop); break;
+        case StopBitsChoice::Leave: break;
+    }
+}
+
+void SerialPort::SetParity(ParityChoice choice) {
+    parity_ = choice;
+    if (!IsOpen()) return;
+    switch (parity_) {
+        case ParityChoice::None: port_.setParity(QSerialPort::NoParity); break;
+        case ParityChoice::Odd: port_.setParity(QSerialPort::OddParity); break;
+        case ParityChoice::Even: port_.setParity(QSerialPort::EvenParity); break;
+        case ParityChoice::Mark: port_.setParity(QSerialPort::MarkParity); break;
+        case ParityChoice::Space: port_.setParity(QSerialPort::SpaceParity); break;
+        case ParityChoice::Leave: break;
+    }
+}
+
+void SerialPort::SetDtr(LineControl control) {
+    dtr_ = control;
+    // There is no DTR handshake here; the line is raised for it.
+    if (IsOpen()) port_.setDataTerminalReady(dtr_ != LineControl::Disable);
+}
+
+void SerialPort::SetRts(LineControl control) {
+    rts_ = control;
+    ApplyFlowControl();
+}
+
+void SerialPort::SetXonXoff(XonXoffMode mode) {
+    xonXoff_ = mode;
+    ApplyFlowControl();
+}
+
+void SerialPort::SetOption(int item, bool on) {
+    if (item < 1 || item > 8) return;
+    options_[item] = on;
+    if (item == kOutputCtsFlow) ApplyFlowControl();
+}
+
+bool SerialPort::Option(int item) const { return item >= 1 && item <= 8 && options_[item]; }
+
+void SerialPort::ApplyFlowControl() {
+    if (!IsOpen()) return;
+    // One flow control at a time on this platform; the hardware handshake wins.
+    const bool hardware = rts_ == LineControl::Handshake || options_[kOutputCtsFlow];
+    const QSerialPort::FlowControl flow = hardware ? QSerialPort::HardwareControl
+                                          : xonXoff_ != XonXoffMode::Disable ? QSerialPort::SoftwareControl
+                                                                             : QSerialPort::NoFlowControl;
+    port_.setFlowControl(flow);
+    if (!hardware) port_.setRequestToSend(rts_ == LineControl::Enable);
+}
+
+void SerialPort::ApplyAll() {
+    SetBaud(baud_);
+    SetDataBits(dataBits_);
+    SetStopBits(stopBits_);
+    SetParity(parity_);
+    SetDtr(dtr_);
+    ApplyFlowControl();
+}
+
+void SerialPort::ApplySettings(const TSerialSettings& s, bool lineSettings) {
+    if (lineSettings) {
+        SetBaud(BaudForIndex(s.BaudIndex));
+        SetDataBits(DataBitsForIndex(s.DataBitsIndex));
+        SetStopBits(StopBitsForIndex(s.StopBitsIndex));
+        SetParity(ParityForIndex(s.ParityIndex));
+    }
+    SetDtr(LineControlForIndex(s.DtrIndex));
+    SetRts(LineControlForIndex(s.RtsIndex));
+    SetXonXoff(XonXoffForIndex(s.XonXoffIndex));
+    for (int i = 1; i <= 8; ++i) SetOption(i, s.Options[i - 1] != 0);
+}
+
+bool SerialPort::Probe(const std::string& name) {
+    if (name.empty()) return false;
+    QSerialPort probe;
+    probe.setPortName(QString::fromStdString(ResolvePortDevice(name)));
+    if (!probe.open(QIODevice::ReadWrite)) return false;
+    probe.close();
+    return true;
+}
+
+}  // namespace korvo
