@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "core/stationfile.h"
+
+using namespace korvo;
+
+namespace {
+
+StationTable Row(int row, const std::vector<std::string>& cells) {
+    StationTable t;
+    for (size_t c = 0; c < cells.size(); ++c) t.SetCell(int(c), row, cells[c]);
+    return t;
+}
+
+constexpr long double Tol = 1e-15L;
+
+class StationSelect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSharedState();
+        DxZoneKnown = false;
+    }
+    void TearDown() override { ResetSharedState(); }
+};
+
+}  // namespace
+
+TEST_F(StationSelect, HemisphereLettersSignTheAngles) {
+    const struct {
+        const char *latLetter, *lonLetter;
+        long double lat, lon;  // degrees
+    } cases[] = {
+        {"s", "w", -33.5L, -(145.0L + 36.0L / 3600)},
+        {"S", "W", -33.5L, -145.01L},
+        {"N", "E", 33.5L, 145.01L},
+        {"n", "e", 33.5L, 145.01L},
+        {"", "", 33.5L, 145.01L},     // an empty letter counts as north and east
+        {" S", "West", -33.5L, -145.01L},  // the first character after blanks
+        {"X", "?", 33.5L, 145.01L},
+    };
+    for (const auto& c : cases) {
+        const StationTable t =
+            Row(7, {"Place", "CALL", "0", "AA00aa", "33", "30", "0", c.latLetter, "145", "0", "36", c.lonLetter});
+        SelectDxFromRow(t, 7);
+        EXPECT_NEAR(double(DxStation.DxLatitude), double(c.lat * RadPerDeg), double(Tol)) << c.latLetter;
+        EXPECT_NEAR(double(DxStation.DxLongitude), double(c.lon * RadPerDeg), 1e-12) << c.lonLetter;
+
+        SelectHomeFromRow(t, 7);
+        EXPECT_NEAR(double(HomeLatitude), double(c.lat * RadPerDeg), double(Tol)) << c.latLetter;
+        EXPECT_NEAR(double(HomeLongitude), double(c.lon * RadPerDeg), 1e-12) << c.lonLetter;
+    }
+}
+
+TEST_F(StationSelect, DxSelectionFillsTheRecordFlagsAndHandOver) {
+    HomeStation.LatHemisphere = "N";
+    HomeStation.LonHemisphere = "E";
+    const StationTable t = Row(3, {"Much Wenlock on the Hill", "VK5XQZ/P1", " -3.5", "PF95hbxx", "34", "55", "44",
+                                   "S", "138", "36", "3", "E"});
+    SelectDxFromRow(t, 3);
+    EXPECT_EQ(DxStation.Location, "Much Wenlock on");  // 15 characters
+    EXPECT_EQ(DxStation.CallSign, "VK5XQZ/P");         // 8
+    EXPECT_EQ(DxStation.GridSquare, "PF95hb");         // 6
+    EXPECT_EQ(DxStation.UtcZone, -3.5L);
+    EXPECT_EQ(DxStation.LatDeg, 34);
+    EXPECT_EQ(DxStation.LatMin, 55);
+    EXPECT_EQ(DxStation.LatSec, 44);
+    EXPECT_EQ(DxStation.LatHemisphere, "S");
+    EXPECT_EQ(DxStation.LonDeg, 138);
+    EXPECT_EQ(DxStation.LonHemisphere, "E");
+    EXPECT_TRUE(DxStation.DxSelected);
+    EXPECT_TRUE(DxZoneKnown);
+    EXPECT_EQ(DxHandOver.Latitude, DxStation.DxLatitude);
+    EXPECT_EQ(DxHandOver.Longitude, DxStation.DxLongitude);
+    EXPECT_EQ(DxHandOver.UtcZone, -3.5L);
+    EXPECT_EQ(DxHandOver.Location, "Much Wenlock on");
+    EXPECT_EQ(DxHandOver.HomeLatLetter, "N");
+    EXPECT_EQ(DxHandOver.HomeLonLetter, "E");
+    EXPECT_TRUE(DxHandOver.NewDxForPlanner);
+    // Unchanged by a DX selection.
+    EXPECT_EQ(HomeStation.Location, "");
+    EXPECT_EQ(HomeLatitude, 0);
+
+    // Multi-byte characters are cut by characters, not bytes.
+    SelectDxFromRow(Row(1, {"Reykjavík-Hafnarfjörður", "TF3ÞÆÖX9"}), 1);
+    EXPECT_EQ(DxStation.Location, "Reykjavík-Hafna");
+    EXPECT_EQ(DxStation.CallSign, "TF3ÞÆÖX9");
+}
+
+TEST_F(StationSelect, CellNumbers) {
+    const std::pair<const char*, long double> decimals[] = {
+        {"-3.5", -3.5L}, {"  9.5", 9.5L}, {"+10", 10.0L}, {"5,75", 5.75L}, {"12abc", 12.0L},
+        {"abc", 0.0L},   {"", 0.0L},      {"-", 0.0L},    {".5", 0.5L},    {"1e1", 10.0L},
+        {"7.", 7.0L},    {"inf", 0.0L},
+    };
+    for (const auto& [text, v] : decimals) EXPECT_EQ(CellDecimal(text), v) << text;
+    const std::pair<const char*, int32_t> wholes[] = {
+        {"33", 33}, {" 33", 33}, {"33.7", 33}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-33", 33},
+        {"99999999999", 2147483647},
+    };
+    for (const auto& [text, v] : wholes) EXPECT_EQ(CellWhole(text), v) << text;
+}
+
+TEST_F(StationSelect, HomeSelectionLeavesTheDxStationAlone) {
+    SelectDxFromRow(Row(1, {"Sydney", "VK2ZQX", "10", "QF56od", "33", "52", "4", "S", "151", "12", "26", "E"}), 1);
+    const TDxStation dx = DxStation;
+    const TDxHandOver handOver = DxHandOver;
+    DxHandOver.NewDxForPlanner = false;
+
+    SelectHomeFromRow(Row(2, {"Toronto", "VE3XQZ", "-5", "FN03hp", "43", "39", "11", "N", "79", "23", "0", "W"}), 2);
+    EXPECT_EQ(HomeStation.Location, "Toronto");
+    EXPECT_EQ(HomeStation.CallSign, "VE3XQZ");
+    EXPECT_EQ(HomeStation.UtcZone, -5.0L);
+    EXPECT_EQ(HomeStation.LatDeg, 43);
+    EXPECT_EQ(HomeStation.LonSec, 0);
+    EXPECT_EQ(HomeStation.LonHemisphere, "W");
+    EXPECT_LT(HomeLongitude, 0);
+    EXPECT_GT(HomeLatitude, 0);
+
+    EXPECT_EQ(DxStation.Location, dx.Location);
+    EXPECT_EQ(DxStation.GridSquare, "QF56od");
+    EXPECT_EQ(DxStation.DxLatitude, dx.DxLatitude);
+    EXPECT_EQ(DxStation.DxSelected, dx.DxSelected);
+    EXPECT_EQ(DxHandOver.Latitude, handOver.Latitude);
+    EXPECT_FALSE(DxHandOver.NewDxForPlanner);
+
+    // An empty row is not refused: zeros and empty texts.
+    SelectHomeFromRow(StationTable(), 5);
+    EXPECT_EQ(HomeStation.Location, "");
+    EXPECT_EQ(HomeLatitude, 0);
+    EXPECT_EQ(HomeStation.UtcZone, 0);
+}
