@@ -2,13 +2,19 @@
 
 #include <cmath>
 
+#include "core/precise.h"
+
 namespace korvo {
 
 namespace {
 inline ext Sq(ext x) { return x * x; }
+// The precise ephemeris takes over the moon and sun steps; it answers false
+// for a body it did not compute, which then keeps the formulas below.
+inline bool Precise() { return Ephemeris == EphemerisMode::Precise; }
 }  // namespace
 
 void SunPosition() {
+    if (Precise()) return precise::SunStep();
     TBodyPosition& b = BodyPosition;
     const ext d = ClockState.DayNumber + ClockState.UtHours / 24.0L;
     b.DaysSinceEpoch = d;
@@ -29,6 +35,7 @@ void SunPosition() {
 }
 
 void MoonPosition() {
+    if (Precise()) return precise::MoonStep();
     TBodyPosition& b = BodyPosition;
     const ext d = ClockState.DayNumber + ClockState.UtHours / 24.0L;
     b.DaysSinceEpoch = d;
@@ -59,6 +66,7 @@ void MoonPosition() {
 }
 
 void EclipticToEquatorial() {
+    if (Precise() && precise::EquatorialStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext lambda = b.LastEclLongitude, beta = b.LastEclLatitude;
     const ext s = std::sin(beta) * CosObliquity + std::cos(beta) * SinObliquity * std::sin(lambda);
@@ -79,6 +87,7 @@ void HourAngleElevation() {
 }
 
 void AzimuthOf() {
+    if (Precise() && precise::AzimuthStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext phi = StationLatitude;
     ext az = Atan2Safe(-std::sin(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi),
@@ -88,6 +97,7 @@ void AzimuthOf() {
 }
 
 void ParallacticAngle() {
+    if (Precise() && precise::ParallacticStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext phi = StationLatitude;
     b.ParallacticAngle = Atan2Safe(std::sin(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi),
@@ -95,6 +105,7 @@ void ParallacticAngle() {
 }
 
 void MoonDistance() {
+    if (Precise() && precise::DistanceStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext c = b.MoonMeanAnomaly + 0.10976L * std::sin(b.MoonMeanAnomaly);
     b.MoonDistanceRatio = 0.996986L / (1 + 0.0549L * std::cos(c));
@@ -102,6 +113,7 @@ void MoonDistance() {
 }
 
 void MoonDoppler() {
+    if (Precise() && precise::DopplerStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext mm = b.MoonMeanAnomaly;
     const ext c = mm + 0.10976L * std::sin(mm);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/precise.h"
 #include "core/services.h"
 
 namespace korvo {
@@ -265,6 +266,9 @@ void ComputeClockFields() {
     ClockState.DayNumber = DayNumber(ClockState.Year, ClockState.Month, ClockState.Day);
     ClockState.GstHours =
         GreenwichSiderealTime(ClockState.DayNumber, ClockState.YearDay0, ClockState.SiderealBase, ClockState.UtHours);
+    // The precise ephemeris needs the apparent sidereal time of the instant to the millisecond.
+    if (Ephemeris == EphemerisMode::Precise)
+        ClockState.GstHours = precise::GstHours(ClockState.DayNumber, ClockState.UtHours, ClockState.Millisecond);
 }
 
 void ReadClockUtc() {

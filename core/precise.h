@@ -1,0 +1,67 @@
+// Precise ephemeris: the moon and sun steps built on ERFA, behind the same
+// shared routines and fields as the 1980-epoch theory. The routines of
+// ephemeris.h hand over to the steps below while Ephemeris is Precise;
+// callers keep their calling order and read the same fields.
+//
+// Model: moon from eraMoon98 (geocentric, GCRS), sun from eraEpv00 with
+// annual aberration, IAU 2006 precession with IAU 2000B nutation, apparent
+// sidereal time from eraGst06 with UT1 taken as UTC, observers on the WGS84
+// ellipsoid at height 0 (eraPvtob, Earth rotation included). The moon's
+// topocentric direction is corrected for light time of the relative motion
+// (which, together with annual aberration, is what the apparent direction of
+// a geocentric orbit needs). No refraction, no polar motion.
+#pragma once
+
+#include <cstdint>
+
+#include "core/state.h"
+
+namespace korvo::precise {
+
+// Apparent Greenwich sidereal time in hours, [0, 24), for the UTC instant
+// given as ClockState has it: day number from 1980 January 0.0, UT hours and
+// milliseconds.
+ext GstHours(ext dayNumber, ext utHours, int32_t millisecond);
+
+// The steps behind the shared routines, for the instant in ClockState
+// (DayNumber, UtHours, Millisecond) and the station pair in
+// StationLatitude/StationLongitude (geodetic).
+//
+// MoonStep and SunStep write DaysSinceEpoch, the mean anomaly of the
+// 1980-epoch theory, the apparent ecliptic longitude and latitude of date
+// (working and last-ecliptic pair) and the geocentric apparent right
+// ascension and declination of date.
+void MoonStep();
+void SunStep();
+// Restores the precise right ascension and declination when the last
+// ecliptic pair is the one the last MoonStep or SunStep wrote; false
+// otherwise (the caller then converts the pair itself).
+bool EquatorialStep();
+// The following act only while BodyPosition holds the right ascension and
+// declination of the last MoonStep; otherwise they return false and the
+// caller's own formula applies (the sun and the catalogue sources).
+bool AzimuthStep();      // topocentric azimuth
+bool DistanceStep();     // MoonDistanceRatio (geocentric) and topocentric TopoElevation
+bool DopplerStep();      // RangeRate: topocentric range rate, m/s, positive receding
+bool ParallacticStep();  // parallactic angle of the topocentric direction
+
+// The moon seen from a point of the WGS84 ellipsoid at height 0.
+struct TMoonTopocentric {
+    ext Azimuth = 0;      // radians from north through east, (0, 2pi]
+    ext Elevation = 0;    // above the geodetic horizon, no refraction
+    ext HourAngle = 0;    // topocentric apparent, of date
+    ext Declination = 0;
+    ext DistanceKm = 0;   // geometric station-moon distance
+    ext RangeRate = 0;    // m/s, positive receding
+};
+struct TMoonGeocentric {
+    ext RightAscension = 0, Declination = 0;  // apparent, of date, radians
+    ext DistanceKm = 0;
+};
+TMoonTopocentric MoonTopocentric(ext dayNumber, ext utHours, int32_t millisecond, ext latitude, ext longitude);
+TMoonGeocentric MoonGeocentric(ext dayNumber, ext utHours, int32_t millisecond);
+
+// Mean distance the distance ratio refers to, km.
+inline constexpr ext MeanMoonDistanceKm = 384401.0L;
+
+}  // namespace korvo::precise
