@@ -1,0 +1,93 @@
+#include "core/appsettings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/atomicfile.h"
+#include "core/services.h"
+#include "core/state.h"
+
+namespace korvo {
+
+namespace {
+
+// A settings file is a few lines; anything far larger is not ours.
+constexpr std::size_t MaxSettingsBytes = 64 * 1024;
+constexpr const char* EphemerisKey = "Ephemeris";
+
+// key=value lines of keys this version does not know, kept for the next save.
+std::vector<std::string> unknownLines;
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+const char* ModeText(EphemerisMode m) { return m == EphemerisMode::Precise ? "Precise" : "Standard"; }
+
+void WarnDamaged(const std::string& path) {
+    Messages().Warning("The settings file " + path +
+                       " is damaged\rThe standard settings are used until they are saved again");
+}
+
+}  // namespace
+
+AppSettingsStatus LoadAppSettings(const std::string& path) {
+    unknownLines.clear();
+    Ephemeris = EphemerisMode::Standard;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
+    std::string text;
+    bool damaged = true;
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) <= MaxSettingsBytes && !ec) {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        damaged = !in.good() && !in.eof();
+    }
+    if (text.find('\0') != std::string::npos) damaged = true;
+    if (damaged) text.clear();
+
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
+        const auto eq = trimmed.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            damaged = true;
+            continue;
+        }
+        const std::string key = Trim(trimmed.substr(0, eq)), value = Trim(trimmed.substr(eq + 1));
+        if (key == EphemerisKey) {
+            if (value == "Precise") Ephemeris = EphemerisMode::Precise;
+            else if (value == "Standard") Ephemeris = EphemerisMode::Standard;
+            else damaged = true;
+        } else {
+            unknownLines.push_back(trimmed);
+        }
+    }
+    if (damaged) {
+        WarnDamaged(path);
+        return AppSettingsStatus::Damaged;
+    }
+    return AppSettingsStatus::Loaded;
+}
+
+bool SaveAppSettings(const std::string& path) {
+    std::string text = std::string(EphemerisKey) + "=" + ModeText(Ephemeris) + "\n";
+    for (const std::string& line : unknownLines) text += line + "\n";
+    std::string error;
+    if (WriteFileAtomically(path, text, error)) return true;
+    Messages().Warning("The settings could not be saved to " + path + "\r" + error);
+    return false;
+}
+
+}  // namespace korvo

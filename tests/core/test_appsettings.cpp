@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/appsettings.h"
+#include "core/services.h"
+#include "core/state.h"
+
+using namespace korvo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSharedState();
+        dir = fs::path(KORVO_BINARY_DIR) / "appsettings-test";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / AppSettingsFileName).string();
+        SetMessageService(&messages);
+    }
+    void TearDown() override {
+        SetMessageService(nullptr);
+        fs::remove_all(dir);
+        ResetSharedState();
+    }
+    void Write(const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string Read() {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir;
+    std::string path;
+    RecordingMessageService messages;
+};
+
+}  // namespace
+
+TEST_F(AppSettingsTest, MissingFileKeepsTheStandardTheoryQuietly) {
+    Ephemeris = EphemerisMode::Precise;
+    EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Missing);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
+    EXPECT_TRUE(messages.log.empty());
+}
+
+TEST_F(AppSettingsTest, ModeSurvivesSaveAndLoad) {
+    for (EphemerisMode mode : {EphemerisMode::Precise, EphemerisMode::Standard}) {
+        Ephemeris = mode;
+        ASSERT_TRUE(SaveAppSettings(path));
+        Ephemeris = mode == EphemerisMode::Precise ? EphemerisMode::Standard : EphemerisMode::Precise;
+        EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Loaded);
+        EXPECT_EQ(Ephemeris, mode);
+    }
+    EXPECT_EQ(Read(), "Ephemeris=Standard\n");
+    // Only the file itself is left in the folder: no temporary files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_TRUE(messages.log.empty());
+}
+
+TEST_F(AppSettingsTest, HandWrittenFileWithOtherKeysIsReadAndTheKeysAreKept) {
+    Write("# written by hand\r\n  Ephemeris = Precise \r\nWindowX=120\r\n\r\nTheme=dark\n");
+    EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Loaded);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
+    Ephemeris = EphemerisMode::Standard;
+    ASSERT_TRUE(SaveAppSettings(path));
+    EXPECT_EQ(Read(), "Ephemeris=Standard\nWindowX=120\nTheme=dark\n");
+    EXPECT_TRUE(messages.log.empty());
+}
+
+TEST_F(AppSettingsTest, DamagedFilesGiveDefaultsAndOneWarning) {
+    const struct {
+        const char* name;
+        std::string text;
+        EphemerisMode expected;
+    } cases[] = {
+        {"unknown value", "Ephemeris=Exact\n", EphemerisMode::Standard},
+        {"binary", std::string("Ephemeris=Precise\0\x7f\x01\x02", 21), EphemerisMode::Standard},
+        {"line without key", "Ephemeris=Precise\n=Standard\n", EphemerisMode::Precise},
+        {"stray text", "KORVO\nEphemeris=Precise\n", EphemerisMode::Precise},
+        {"far too large", std::string(100000, 'x'), EphemerisMode::Standard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.log.clear();
+        Write(c.text);
+        Ephemeris = EphemerisMode::Precise;
+        EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Damaged);
+        EXPECT_EQ(Ephemeris, c.expected);
+        ASSERT_EQ(messages.log.size(), 1u);
+        EXPECT_EQ(messages.log[0].kind, 'W');
+        EXPECT_NE(messages.log[0].text.find(AppSettingsFileName), std::string::npos);
+    }
+    // A folder where the file should be is unreadable, not missing.
+    fs::remove(path);
+    fs::create_directory(path);
+    messages.log.clear();
+    EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Damaged);
+    EXPECT_EQ(messages.log.size(), 1u);
+}
+
+TEST_F(AppSettingsTest, FailedSaveWarnsAndLeavesNothingBehind) {
+    const std::string nowhere = (dir / "no-such-folder" / AppSettingsFileName).string();
+    Ephemeris = EphemerisMode::Precise;
+    EXPECT_FALSE(SaveAppSettings(nowhere));
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'W');
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+}
