@@ -187,6 +187,25 @@ TLocalTimeTexts LocalTimeStrings(ext u, ext homeZone, int32_t summerTime, ext dx
     return out;
 }
 
+void ShiftToZone(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute, ext zone,
+                 bool summer) {
+    hour += IInt(zone) + (summer ? 1 : 0);
+    if (ZoneHasHalfHour(zone)) {
+        minute += 30;
+        if (minute >= 60) {
+            minute -= 60;
+            hour += 1;
+        }
+    }
+    if (hour >= 24) {
+        hour -= 24;
+        StepDateForward(year, month, day);
+    } else if (hour < 0) {
+        hour += 24;
+        StepDateBack(year, month, day);
+    }
+}
+
 namespace {
 
 // Local clock time to UTC with the home zone and summer time (in place).
@@ -214,22 +233,7 @@ void LocalToUtc(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int3
 
 // UTC to home local time (in place).
 void UtcToLocal(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute) {
-    const ext zone = HomeStation.UtcZone;
-    hour += IInt(zone) + (HomeStation.SummerTime == 1 ? 1 : 0);
-    if (ZoneHasHalfHour(zone)) {
-        minute += 30;
-        if (minute >= 60) {
-            minute -= 60;
-            hour += 1;
-        }
-    }
-    if (hour >= 24) {
-        hour -= 24;
-        StepDateForward(year, month, day);
-    } else if (hour < 0) {
-        hour += 24;
-        StepDateBack(year, month, day);
-    }
+    ShiftToZone(year, month, day, hour, minute, HomeStation.UtcZone, HomeStation.SummerTime == 1);
 }
 
 void StepTxPeriod(int32_t minute, int32_t second) {

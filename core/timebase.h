@@ -43,6 +43,11 @@ int32_t DaysInMonth(int32_t year, int32_t month);
 void StepDateBack(int32_t& year, int32_t& month, int32_t& day);
 void StepDateForward(int32_t& year, int32_t& month, int32_t& day);
 
+// UTC to the local time of a zone: whole zone hours, one more in summer time,
+// 30 minutes more when the zone's fraction is exactly 0.5, and the date carry.
+void ShiftToZone(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute, ext zone,
+                 bool summer);
+
 // A window's own hour and minute cells with the shared date. When ClockMode is
 // "U" the cells hold UTC and the home local time is derived into the out
 // fields; otherwise the cells hold local time and are converted to UTC in place.

@@ -1,0 +1,385 @@
+#include "main/form3.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/appsettings.h"
+#include "core/homedata.h"
+#include "core/state.h"
+#include "widgets/numedit.h"
+#include "widgets/screens.h"
+
+namespace korvo {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Home Station Set Up"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 220, 192));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto whole = [this] {
+        auto* e = new NumEdit(this);
+        e->setDecimals(0);
+        e->setRange(0, 180);
+        e->setFixedWidth(44);
+        connect(e, &NumEdit::valueChanged, this, [this, e] { PBNumEditChange(e); });
+        return e;
+    };
+    auto letter = [this] {
+        auto* e = new QLineEdit(this);
+        e->setMaxLength(1);
+        e->setFixedWidth(28);
+        e->setAlignment(Qt::AlignCenter);
+        return e;
+    };
+    PBNumEdit4 = whole();
+    PBNumEdit1 = whole();
+    PBNumEdit2 = whole();
+    Edit4 = letter();
+    PBNumEdit3 = whole();
+    PBNumEdit5 = whole();
+    PBNumEdit6 = whole();
+    Edit8 = letter();
+    Edit9 = new QLineEdit(this);
+    Edit9->setMaxLength(8);
+    Edit10 = new QLineEdit(this);
+    Edit10->setMaxLength(15);
+    PBNumEdit7 = new NumEdit(this);
+    PBNumEdit7->setDecimals(1);
+    PBNumEdit7->setRange(-99.9, 99.9);
+    PBNumEdit7->setFixedWidth(54);
+    PBNumEdit8 = new NumEdit(this);
+    PBNumEdit8->setDecimals(2);
+    PBNumEdit8->setRange(0, 360);
+    PBNumEdit8->setFixedWidth(60);
+
+    auto button = [this](const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setToolTip(hint);
+        b->setAutoDefault(false);
+        return b;
+    };
+    BitBtn1 = button(QStringLiteral("Winter"), QStringLiteral("Winter or Summer Time"));
+    BitBtn10 = button(QStringLiteral("UTC"), QStringLiteral("Set Computer to Local or UTC"));
+    BitBtn6 = button(QStringLiteral("▲"), QStringLiteral("Increase frequency"));
+    BitBtn5 = button(QStringLiteral("▼"), QStringLiteral("Decrease frequency"));
+    BitBtn4 = button(QStringLiteral("First "), QStringLiteral("Tx Period"));
+    BitBtn9 = button(QStringLiteral("Sequence On"), QStringLiteral("Sequence display on/off"));
+    BitBtn8 = button(QStringLiteral("Az/El  Mount"), QStringLiteral("Az/El or Polar Mount"));
+    EphemerisButton = button(QStringLiteral("Standard Ephemeris"),
+                             QStringLiteral("Moon and sun from the standard theory or from the precise "
+                                            "ephemeris (no refraction in either)"));
+    Panel6 = new QLabel(this);
+    Panel6->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel6->setAlignment(Qt::AlignCenter);
+    Panel6->setMinimumWidth(90);
+    SaveData = new QPushButton(QStringLiteral("Save as Home Data"), this);
+    SaveData->setDefault(true);
+    CloseButton = new QPushButton(QStringLiteral("&Close"), this);
+    CloseButton->setAutoDefault(false);
+
+    auto* tx = new QGroupBox(QStringLiteral("Tx Duration"), this);
+    auto* txl = new QVBoxLayout(tx);
+    txl->setSpacing(0);
+    TxPeriodSelect = new QButtonGroup(this);
+    const QString items[4] = {QStringLiteral("30 Seconds"), QStringLiteral("1 Minute"), QStringLiteral("2 Minutes"),
+                              QStringLiteral("2½ Minutes")};
+    for (int i = 0; i < 4; ++i) {
+        auto* rb = new QRadioButton(items[i], tx);
+        TxPeriodSelect->addButton(rb, i);
+        txl->addWidget(rb);
+    }
+
+    auto small = [this](const QString& t) {
+        auto* l = new QLabel(t, this);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    auto* g = new QGridLayout;
+    g->setHorizontalSpacing(4);
+    g->addWidget(small(QStringLiteral("Latitude")), 0, 0, 1, 4);
+    g->addWidget(PBNumEdit4, 1, 0);
+    g->addWidget(PBNumEdit1, 1, 1);
+    g->addWidget(PBNumEdit2, 1, 2);
+    g->addWidget(Edit4, 1, 3);
+    g->addWidget(small(QStringLiteral("Longitude")), 2, 0, 1, 4);
+    g->addWidget(PBNumEdit3, 3, 0);
+    g->addWidget(PBNumEdit5, 3, 1);
+    g->addWidget(PBNumEdit6, 3, 2);
+    g->addWidget(Edit8, 3, 3);
+    g->addWidget(small(QStringLiteral("Call Sign")), 0, 4);
+    g->addWidget(Edit9, 1, 4);
+    g->addWidget(small(QStringLiteral("Location")), 2, 4);
+    g->addWidget(Edit10, 3, 4);
+    g->addWidget(small(QStringLiteral("UTC Zone")), 0, 5);
+    g->addWidget(PBNumEdit7, 1, 5);
+    g->addWidget(small(QStringLiteral("3dB Beam Width")), 2, 5);
+    g->addWidget(PBNumEdit8, 3, 5);
+    g->addWidget(tx, 0, 6, 4, 1);
+
+    auto* freq = new QHBoxLayout;
+    freq->setSpacing(2);
+    freq->addWidget(BitBtn5);
+    freq->addWidget(Panel6, 1);
+    freq->addWidget(BitBtn6);
+    // Each two-state button under the caption of what it sets.
+    auto* b = new QGridLayout;
+    b->setVerticalSpacing(1);
+    b->addWidget(small(QStringLiteral("Time")), 0, 0);
+    b->addWidget(BitBtn1, 1, 0);
+    b->addWidget(small(QStringLiteral("Computer ")), 0, 1);
+    b->addWidget(BitBtn10, 1, 1);
+    b->addWidget(small(QStringLiteral("Frequency")), 0, 2);
+    b->addLayout(freq, 1, 2);
+    b->addWidget(small(QStringLiteral("Transmit Seq")), 0, 3);
+    b->addWidget(BitBtn4, 1, 3);
+    b->addWidget(small(QStringLiteral("Sequence")), 2, 0);
+    b->addWidget(BitBtn9, 3, 0);
+    b->addWidget(small(QStringLiteral("Antennae Mount")), 2, 1);
+    b->addWidget(BitBtn8, 3, 1);
+    b->addWidget(small(QStringLiteral("Moon and Sun")), 2, 2);
+    b->addWidget(EphemerisButton, 3, 2);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(SaveData);
+    actions->addWidget(CloseButton);
+    b->addLayout(actions, 3, 3);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 6, 8, 6);
+    outer->addLayout(g);
+    outer->addLayout(b);
+
+    connect(PBNumEdit7, &NumEdit::valueChanged, this, [this] { PBNumEdit7Change(); });
+    connect(PBNumEdit8, &NumEdit::valueChanged, this, [this] { PBNumEdit8Change(); });
+    connect(Edit4, &QLineEdit::textEdited, this, &TForm3::Edit4Enter);
+    connect(Edit8, &QLineEdit::textEdited, this, &TForm3::Edit8Enter);
+    connect(Edit4, &QLineEdit::editingFinished, this, &TForm3::FormActivate);
+    connect(Edit8, &QLineEdit::editingFinished, this, &TForm3::FormActivate);
+    connect(Edit9, &QLineEdit::textEdited, this, &TForm3::Edit9Enter);
+    connect(Edit10, &QLineEdit::textEdited, this, &TForm3::Edit10Enter);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TForm3::BitBtn10Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm3::BitBtn6Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm3::BitBtn5Click);
+    connect(TxPeriodSelect, &QButtonGroup::idClicked, this, &TForm3::TxPeriodSelectClick);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm3::BitBtn4Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TForm3::BitBtn9Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &TForm3::BitBtn8Click);
+    connect(EphemerisButton, &QPushButton::clicked, this, &TForm3::EphemerisClick);
+    connect(SaveData, &QPushButton::clicked, this, &TForm3::SaveDataClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TForm3::CloseButtonClick);
+
+    Screens().ShowHomeSetup = [this] {
+        show();
+        raise();
+        activateWindow();
+        FormActivate();
+    };
+}
+
+TForm3::~TForm3() { Screens().ShowHomeSetup = nullptr; }
+
+bool TForm3::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QDialog::event(e);
+}
+
+void TForm3::mousePressEvent(QMouseEvent* e) {
+    FormActivate();  // a click on the background undoes texts not yet stored
+    QDialog::mousePressEvent(e);
+}
+
+void TForm3::ShowFrequency() {
+    Panel6->setText(QString::number(static_cast<double>(std::fabs(Frequency) / 1e6L), 'g', 12) +
+                    QStringLiteral(" MHz"));
+}
+
+void TForm3::FormActivate() {
+    loading_ = true;
+    const THomeStation& h = HomeStation;
+    PBNumEdit4->setValue(h.LatDeg);
+    PBNumEdit1->setValue(h.LatMin);
+    PBNumEdit2->setValue(h.LatSec);
+    PBNumEdit3->setValue(h.LonDeg);
+    PBNumEdit5->setValue(h.LonMin);
+    PBNumEdit6->setValue(h.LonSec);
+    Edit4->setText(Q(h.LatHemisphere));
+    Edit8->setText(Q(h.LonHemisphere));
+    Edit9->setText(Q(h.CallSign));
+    Edit10->setText(Q(h.Location));
+    PBNumEdit8->setValue(h.BeamWidth);
+    PBNumEdit7->setValue(h.UtcZone);
+    BitBtn1->setText(h.SummerTime == 1 ? QStringLiteral("Summer") : QStringLiteral("Winter"));
+    ShowFrequency();
+    BitBtn4->setText(h.TxSequence == 1 ? QStringLiteral("First") : QStringLiteral("Second"));
+    BitBtn9->setText(h.SequenceShown == "N" ? QStringLiteral("Sequence Off") : QStringLiteral("Sequence On"));
+    BitBtn10->setText(h.ClockMode == "U" ? QStringLiteral("UTC") : QStringLiteral("Local"));
+    if (QAbstractButton* b = TxPeriodSelect->button(h.TxPeriod)) b->setChecked(true);
+    BitBtn8->setText(h.MountType == 1 ? QStringLiteral("Az/El  Mount") : QStringLiteral("Polar  Mount"));
+    EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
+                                                                 : QStringLiteral("Standard Ephemeris"));
+    loading_ = false;
+}
+
+void TForm3::PBNumEditChange(NumEdit* e) {
+    if (loading_) return;
+    THomeStation& h = HomeStation;
+    const int32_t v = e->intValue();
+    if (e == PBNumEdit4) h.LatDeg = v;
+    else if (e == PBNumEdit1) h.LatMin = v;
+    else if (e == PBNumEdit2) h.LatSec = v;
+    else if (e == PBNumEdit3) h.LonDeg = v;
+    else if (e == PBNumEdit5) h.LonMin = v;
+    else if (e == PBNumEdit6) h.LonSec = v;
+}
+
+void TForm3::PBNumEdit7Change() {
+    if (loading_) return;
+    HomeStation.UtcZone = PBNumEdit7->value();
+    if (HomeStation.UtcZone < -23.5L || HomeStation.UtcZone > 23.5L) {
+        HomeStation.UtcZone = 0;
+        PBNumEdit7->setValue(0);
+    }
+    WorkingZone = HomeStation.UtcZone;
+}
+
+void TForm3::PBNumEdit8Change() {
+    if (!loading_) HomeStation.BeamWidth = PBNumEdit8->value();
+}
+
+void TForm3::Edit4Enter() {
+    const QString t = Edit4->text().left(1).toUpper();
+    HomeStation.LatHemisphere = (t == QStringLiteral("S") || t == QStringLiteral("N")) ? t.toStdString() : "?";
+    HomeLatitude = DmsToRadians(HomeStation.LatDeg, HomeStation.LatMin, HomeStation.LatSec, HomeStation.LatHemisphere);
+    Edit4->setText(Q(HomeStation.LatHemisphere));
+}
+
+void TForm3::Edit8Enter() {
+    const QString t = Edit8->text().left(1).toUpper();
+    if (t != QStringLiteral("E") && t != QStringLiteral("W")) {
+        HomeStation.LonHemisphere = "?";
+        Edit8->setText(QStringLiteral("?"));
+        return;
+    }
+    HomeStation.LonHemisphere = t.toStdString();
+    Edit8->setText(t);
+    HomeLongitude = DmsToRadians(HomeStation.LonDeg, HomeStation.LonMin, HomeStation.LonSec, HomeStation.LonHemisphere);
+}
+
+void TForm3::Edit9Enter() { HomeStation.CallSign = CutTo(Edit9->text().toStdString(), 8); }
+void TForm3::Edit10Enter() { HomeStation.Location = CutTo(Edit10->text().toStdString(), 15); }
+
+void TForm3::BitBtn1Click() {
+    HomeStation.SummerTime = HomeStation.SummerTime == 0 ? 1 : 0;
+    BitBtn1->setText(HomeStation.SummerTime == 1 ? QStringLiteral("Summer") : QStringLiteral("Winter"));
+    SetSeasonText();
+}
+
+void TForm3::BitBtn10Click() {
+    if (HomeStation.ClockMode != "U") {
+        HomeStation.ClockMode = "U";
+        BitBtn10->setText(QStringLiteral("UTC"));
+    } else {
+        HomeStation.ClockMode = "L";
+        BitBtn10->setText(QStringLiteral("Local"));
+    }
+}
+
+void TForm3::BitBtn6Click() {
+    HomeStation.BandIndex = HomeStation.BandIndex >= 9 ? 1 : HomeStation.BandIndex + 1;
+    SelectBand();
+    ShowFrequency();
+}
+
+void TForm3::BitBtn5Click() {
+    HomeStation.BandIndex = HomeStation.BandIndex <= 1 ? 9 : HomeStation.BandIndex - 1;
+    SelectBand();
+    ShowFrequency();
+}
+
+void TForm3::TxPeriodSelectClick(int item) {
+    PeriodSynced = false;
+    HomeStation.TxPeriod = item;
+    FormActivate();
+}
+
+void TForm3::BitBtn4Click() {
+    PeriodSynced = false;
+    HomeStation.TxSequence = HomeStation.TxSequence + 1 > 2 ? 1 : HomeStation.TxSequence + 1;
+    BitBtn4->setText(HomeStation.TxSequence == 1 ? QStringLiteral("First ") : QStringLiteral("Second"));
+}
+
+void TForm3::BitBtn9Click() {
+    if (HomeStation.SequenceShown == "Y") {
+        HomeStation.SequenceShown = "N";
+        BitBtn9->setText(QStringLiteral("Sequence Off"));
+    } else if (HomeStation.SequenceShown == "N") {
+        HomeStation.SequenceShown = "Y";
+        BitBtn9->setText(QStringLiteral("Sequence On"));
+    }
+    FormActivate();
+}
+
+void TForm3::BitBtn8Click() {
+    if (HomeStation.MountType == 1) {
+        HomeStation.MountType = 2;
+        BitBtn8->setText(QStringLiteral("Polar  Mount"));
+    } else if (HomeStation.MountType == 2) {
+        HomeStation.MountType = 1;
+        BitBtn8->setText(QStringLiteral("Az/El  Mount"));
+    }
+    Call(Screens().RelabelMain);
+}
+
+// The ephemeris choice lives in its own settings file, not in the home record.
+void TForm3::EphemerisClick() {
+    Ephemeris = Ephemeris == EphemerisMode::Precise ? EphemerisMode::Standard : EphemerisMode::Precise;
+    EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
+                                                                 : QStringLiteral("Standard Ephemeris"));
+    SaveAppSettings();
+}
+
+void TForm3::SaveDataClick() {
+    THomeStation& h = HomeStation;
+    h.LatDeg = PBNumEdit4->intValue();
+    h.LatMin = PBNumEdit1->intValue();
+    h.LatSec = PBNumEdit2->intValue();
+    h.LonDeg = PBNumEdit3->intValue();
+    h.LonMin = PBNumEdit5->intValue();
+    h.LonSec = PBNumEdit6->intValue();
+    h.LatHemisphere = CutTo(Edit4->text().toStdString(), 1);
+    h.LonHemisphere = CutTo(Edit8->text().toStdString(), 1);
+    h.CallSign = CutTo(Edit9->text().toStdString(), 8);
+    h.Location = CutTo(Edit10->text().toStdString(), 15);
+    h.BeamWidth = PBNumEdit8->value();
+    h.UtcZone = PBNumEdit7->value();
+    HomeLatitude = DmsToRadians(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere);
+    HomeLongitude = DmsToRadians(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere);
+    h.SummerTime = BitBtn1->text() == QStringLiteral("Summer") ? 1 : 0;
+    SaveHomeData();
+}
+
+void TForm3::CloseButtonClick() {
+    if (!AutoTrackScreenActive) {
+        Call(Screens().SetMainTimer, true);
+        Call(Screens().ShowMain);
+        Call(Screens().MainUpdate);
+    } else {
+        Call(Screens().RestartAutoTrack);
+    }
+    QDialog::hide();
+}
+
+void TForm3::reject() { CloseButtonClick(); }
+
+}  // namespace korvo

@@ -1,0 +1,61 @@
+// "Home Station Set Up": edits the home station's settings in the shared
+// record at once; "Save as Home Data" also writes the home data file.
+#pragma once
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace korvo {
+
+class NumEdit;
+
+class TForm3 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    void FormActivate();
+    void PBNumEditChange(NumEdit* edit);
+    void PBNumEdit7Change();
+    void PBNumEdit8Change();
+    void Edit4Enter();
+    void Edit8Enter();
+    void Edit9Enter();
+    void Edit10Enter();
+    void BitBtn1Click();
+    void BitBtn10Click();
+    void BitBtn6Click();
+    void BitBtn5Click();
+    void TxPeriodSelectClick(int item);
+    void BitBtn4Click();
+    void BitBtn9Click();
+    void BitBtn8Click();
+    void EphemerisClick();
+    void SaveDataClick();
+    void CloseButtonClick();
+
+    NumEdit *PBNumEdit4, *PBNumEdit1, *PBNumEdit2;  // latitude degrees, minutes, seconds
+    NumEdit *PBNumEdit3, *PBNumEdit5, *PBNumEdit6;  // longitude degrees, minutes, seconds
+    NumEdit *PBNumEdit7, *PBNumEdit8;               // UTC zone, beam width
+    QLineEdit *Edit4, *Edit8, *Edit9, *Edit10;
+    QPushButton *BitBtn1, *BitBtn10, *BitBtn6, *BitBtn5, *BitBtn4, *BitBtn9, *BitBtn8, *EphemerisButton;
+    QLabel* Panel6;
+    QButtonGroup* TxPeriodSelect;
+    QPushButton *SaveData, *CloseButton;
+
+protected:
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void reject() override;  // Esc
+
+private:
+    void ShowFrequency();
+    bool loading_ = false;
+};
+
+}  // namespace korvo

@@ -1,0 +1,82 @@
+// korvo-shots OUT_DIR: drives the program's windows to a fixed instant with the
+// shipped sample data and saves a picture of each, as the README shows them.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/windows.h"
+#include "core/services.h"
+#include "widgets/grid.h"
+#include "widgets/screens.h"
+
+using namespace korvo;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoDaylightQuestion : ITimeZoneQuery {
+    TimeZoneState Query() override { return TimeZoneState::Failed; }
+};
+
+void Settle(int ms) {
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(ms);
+    while (t.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Save(QWidget* w, const QString& path) {
+    const bool ok = w->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toLocal8Bit().constData());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KORVO EME Auto Track"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: korvo-shots OUT_DIR\n");
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(out);
+    const fs::path work = fs::temp_directory_path() / ("korvo-shots-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    for (const auto& e : fs::directory_iterator(KORVO_DATA_DIR))
+        if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename(), fs::copy_options::overwrite_existing);
+    fs::current_path(work);
+
+    RecordingMessageService messages;
+    SetMessageService(&messages);
+    NoDaylightQuestion zone;
+    SetTimeZoneQuery(&zone);
+    FixedClock clock(ClockReading{2026, 12, 12, 16, 30, 0, 0});
+    clock.SetStep(10);
+    SetClock(&clock);
+
+    int failures = 0;
+    {
+        AppWindows windows;
+        windows.Start();
+        TGeneral& g = *windows.General;
+        Settle(300);
+        g.PG2()->setCurrentCell(0, 13);  // Toronto
+        g.DXSelectClick();
+        Settle(500);
+        failures += !Save(&g, out + QStringLiteral("/main-window.png"));
+        Call(Screens().ShowHomeSetup);
+        Settle(300);
+        failures += !Save(windows.Form3.get(), out + QStringLiteral("/home-setup.png"));
+    }
+    SetClock(nullptr);
+    SetTimeZoneQuery(nullptr);
+    SetMessageService(nullptr);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(work);
+    return failures ? 1 : 0;
+}
