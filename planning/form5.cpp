@@ -1,0 +1,163 @@
+#include "planning/form5.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "core/stationfile.h"
+#include "core/updatenow.h"
+#include "planning/stationdb.h"
+#include "widgets/screens.h"
+
+namespace korvo {
+
+namespace {
+
+QPushButton* PanelButton(QWidget* parent, const QString& name, const QString& caption, const char* colour) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setAutoFillBackground(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: 1px solid #404040; "
+                                    "padding: 4px 2px; } QPushButton:pressed { border-style: inset; }")
+                         .arg(QLatin1String(colour)));
+    return b;
+}
+
+// The one row the selections read, as a table of its own.
+StationTable RowOf(const GridView& view, int row) {
+    const GridModel& m = *view.gridModel();
+    StationTable t(m.colCount(), row + 1);
+    for (int c = 0; c < m.colCount(); ++c) t.SetCell(c, row, m.cell(c, row).toStdString());
+    return t;
+}
+
+}  // namespace
+
+TForm5::TForm5(QWidget* parent, const QString& dataFolder)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), DataFolder(dataFolder) {
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("KORVO Data Base"));
+    setFixedSize(358, 565);
+
+    Strip = new QWidget(this);
+    Strip->setObjectName(QStringLiteral("Strip"));
+    Strip->setAutoFillBackground(true);
+    Strip->setStyleSheet(QStringLiteral("#Strip { background: #008000; }"));
+    DXSelect = PanelButton(Strip, QStringLiteral("DXSelect"), QStringLiteral("Make DX selection"), "#00ffff");
+    Panel1 = PanelButton(Strip, QStringLiteral("Panel1"), QStringLiteral("Save changes"), "#00c000");
+    HOMESelect = PanelButton(Strip, QStringLiteral("HOMESelect"), QStringLiteral("Make HOME selection"), "#a6caf0");
+    DXSelect->setToolTip(QStringLiteral("Select from Data Base"));
+    Panel1->setToolTip(QStringLiteral("Save Data Base changes"));
+    Button2 = new QPushButton(QStringLiteral("Import *.ins"), Strip);
+    Button1 = new QPushButton(QStringLiteral("Import *.xls"), Strip);
+    BitBtn1 = new QPushButton(QStringLiteral("&Close"), Strip);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    Button2->hide();
+    Button1->hide();
+    BitBtn1->hide();
+
+    auto* strip = new QHBoxLayout(Strip);
+    strip->setContentsMargins(4, 4, 4, 4);
+    strip->setSpacing(4);
+    strip->addWidget(DXSelect);
+    strip->addWidget(Panel1);
+    strip->addWidget(HOMESelect);
+    strip->addWidget(Button2);
+    strip->addWidget(Button1);
+    strip->addWidget(BitBtn1);
+
+    PG1 = new GridView(this);
+    PG1->setObjectName(QStringLiteral("PG1"));
+    SetupStationGrid(*PG1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Strip);
+    layout->addWidget(PG1, 1);
+
+    connect(DXSelect, &QPushButton::clicked, this, &TForm5::DXSelectClick);
+    connect(HOMESelect, &QPushButton::clicked, this, &TForm5::HOMESelectClick);
+    connect(Panel1, &QPushButton::clicked, this, &TForm5::Panel1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm5::BitBtn1Click);
+    connect(PG1, &GridView::cellClicked, this, [this](int, int) { PG1Click(); });
+    connect(PG1, &GridView::cellDoubleClicked, this, [this](int, int) { PG1DblClick(); });
+
+    ShowDistanceCalc = [] { Call(Screens().ShowDistanceCalculator); };
+    RunUpdateNow = [] { UpdateNow(); };
+    Screens().DataBaseSelect = [this] { DXSelectClick(); };
+
+    FormCreate();
+}
+
+TForm5::~TForm5() { Screens().DataBaseSelect = nullptr; }
+
+QString TForm5::dataPath(const QString& name) const {
+    return QDir(DataFolder.isEmpty() ? QDir::currentPath() : DataFolder).filePath(name);
+}
+
+void TForm5::FormCreate() {
+    LoadStationGrid(dataPath(QStringLiteral("ZELPHAR.ini")), *PG1);
+    PG1->gridModel()->setRowCount(StationRows);
+    PG1->setCurrentCell(0, 1);
+    move(655, 158);
+}
+
+void TForm5::afterSelection() {
+    hide();
+    if (DistanceCalcOpen && DistanceCalcOpen()) {
+        if (ShowDistanceCalc) ShowDistanceCalc();
+    } else if (RunUpdateNow) {
+        RunUpdateNow();
+    }
+}
+
+void TForm5::DXSelectClick() {
+    const int row = PG1->currentRow();
+    if (row < 0) return;
+    SelectDxFromRow(RowOf(*PG1, row), row);
+    if (ComputeDistance) ComputeDistance();
+    afterSelection();
+}
+
+void TForm5::HOMESelectClick() {
+    const int row = PG1->currentRow();
+    if (row < 0) return;
+    SelectHomeFromRow(RowOf(*PG1, row), row);
+    afterSelection();
+}
+
+void TForm5::Panel1Click() { SaveStationGrid(dataPath(QStringLiteral("ZELPHAR.ini")), *PG1); }
+
+void TForm5::Button2Click() {
+    if (LoadStationGrid(dataPath(QStringLiteral("ZELPHAR.ini")), *PG1)) PG1->setCurrentCell(0, 1);
+}
+
+void TForm5::Button1Click() {
+    if (ImportStationGrid(dataPath(QStringLiteral("DXList.xls")), *PG1)) PG1->setCurrentCell(0, 1);
+}
+
+void TForm5::BitBtn1Click() { close(); }
+
+void TForm5::PG1Click() {
+    if (DistanceCalcOpen && DistanceCalcOpen() && ShowDistanceCalc) ShowDistanceCalc();
+}
+
+void TForm5::PG1DblClick() { DXSelectClick(); }
+
+void TForm5::keyPressEvent(QKeyEvent* event) {
+    // Without a title bar, Esc is the way out.
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace korvo

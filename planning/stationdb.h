@@ -1,0 +1,43 @@
+// The DX station data base in the windows: workbook import, and the load,
+// save and import commands of the station grids (the data base window's PG1
+// and the main window's PG2), which tell the operator through Messages().
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "core/stationfile.h"
+
+namespace korvo {
+
+class GridModel;
+class GridView;
+
+struct WorkbookImportResult {
+    bool found = false;   // the file exists
+    bool ok = false;      // the table was replaced
+    std::string error;    // why the workbook could not be read
+    int leftOut = 0;      // non-empty worksheet cells outside the table
+};
+
+// Replaces the table's cells with the used range of the workbook's first
+// worksheet: worksheet row 1 is title row 0, column A is column 0. Numbers
+// become the text a spreadsheet shows. The table keeps its shape; on any
+// failure it is left unchanged.
+WorkbookImportResult ImportStationWorkbook(const std::string& path, StationTable& table);
+
+// Between the plain table and a grid (texts, fixed counts, merges, widths).
+void ShowStationTable(const StationTable& table, GridView& view);
+StationTable StationTableFromGrid(const GridView& view);
+void SetupStationGrid(GridView& view);  // 12 x 450, one title row and column
+
+// The grid commands. Each returns true when the grid or the file changed and
+// reports problems (damaged lines, unreadable or unwritable files) in a message.
+bool LoadStationGrid(const QString& path, GridView& view);    // missing file: false, no message
+bool SaveStationGrid(const QString& path, const GridView& view);
+bool ImportStationGrid(const QString& path, GridView& view);  // missing file: false, no message
+
+// Message texts.
+std::string SkippedLinesMessage(const std::string& fileName, int count);
+
+}  // namespace korvo

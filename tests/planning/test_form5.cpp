@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../widgets/qapp_main.h"
+#include "core/services.h"
+#include "core/stationfile.h"
+#include "planning/form5.h"
+#include "widgets/screens.h"
+
+using namespace korvo;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataBaseWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("korvo-form5-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(std::string(KORVO_DATA_DIR) + "/ZELPHAR.ini", dir / "ZELPHAR.ini");
+        SetMessageService(&messages);
+        ResetSharedState();
+        DxZoneKnown = false;
+    }
+    void TearDown() override {
+        form.reset();
+        SetMessageService(nullptr);
+        ResetSharedState();
+        fs::remove_all(dir);
+    }
+    // Creates the window with hooks that count what they are asked to do.
+    TForm5& Open() {
+        form = std::make_unique<TForm5>(nullptr, QString::fromStdString(dir.string()));
+        form->ComputeDistance = [this] { ++computed; };
+        form->DistanceCalcOpen = [this] { return calcOpen; };
+        form->ShowDistanceCalc = [this] { ++calcShown; };
+        form->RunUpdateNow = [this] { ++updates; };
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+    int RowOf(const char* location) {
+        for (int r = 1; r < form->PG1->gridModel()->rowCount(); ++r)
+            if (form->PG1->gridModel()->cell(0, r) == QString::fromUtf8(location)) return r;
+        return -1;
+    }
+    void DoubleClick(int col, int row) {
+        GridView* g = form->PG1;
+        g->scrollTo(g->gridModel()->index(row, col));
+        const QRect cell = g->visualRect(g->gridModel()->index(row, col));
+        const QPoint inGrid = g->viewport()->mapTo(g, cell.center());
+        // The location column is drawn by the frozen overlay on top of the table.
+        QWidget* target = g->childAt(inGrid);
+        ASSERT_NE(target, nullptr);
+        // A real double click starts with a click; QTest's double click alone does not.
+        const QPoint at = target->mapFrom(g, inGrid);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    fs::path dir;
+    RecordingMessageService messages;
+    std::unique_ptr<TForm5> form;
+    bool calcOpen = false;
+    int computed = 0, calcShown = 0, updates = 0;
+};
+
+}  // namespace
+
+TEST_F(DataBaseWindow, CreationLoadsTheDataBase) {
+    TForm5& f = Open();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("KORVO Data Base"));
+    EXPECT_EQ(f.size(), QSize(358, 565));
+    EXPECT_EQ(f.PG1->gridModel()->rowCount(), 450);
+    EXPECT_EQ(f.PG1->gridModel()->colCount(), 12);
+    EXPECT_EQ(f.PG1->currentCol(), 0);
+    EXPECT_EQ(f.PG1->currentRow(), 1);
+    EXPECT_EQ(f.PG1->gridModel()->cell(0, 0), QStringLiteral("Location"));
+    EXPECT_GT(RowOf("São Paulo"), 0);
+    EXPECT_FALSE(f.Button1->isVisibleTo(&f));
+    EXPECT_FALSE(f.Button2->isVisibleTo(&f));
+    EXPECT_FALSE(f.BitBtn1->isVisibleTo(&f));
+    EXPECT_TRUE(messages.log.empty());
+}
+
+TEST_F(DataBaseWindow, DoubleClickSelectsTheDxStationAndHides) {
+    TForm5& f = Open();
+    const int row = RowOf("São Paulo");
+    ASSERT_GT(row, 0);
+    DoubleClick(0, row);  // on the frozen location column
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(DxStation.Location, "São Paulo");
+    EXPECT_EQ(DxStation.CallSign, "PY2QXZ");
+    EXPECT_EQ(DxStation.GridSquare, "GG66qk");
+    EXPECT_EQ(DxStation.UtcZone, -3.0L);
+    EXPECT_LT(DxStation.DxLatitude, 0);
+    EXPECT_LT(DxStation.DxLongitude, 0);
+    EXPECT_TRUE(DxStation.DxSelected);
+    EXPECT_TRUE(DxZoneKnown);
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(updates, 1);  // no distance calculator open: one update for the new station
+    EXPECT_EQ(calcShown, 0);
+
+    // With the distance calculator open it comes forward instead, also on a single click.
+    calcOpen = true;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const int tokyo = RowOf("Tokyo");
+    DoubleClick(5, tokyo);  // an ordinary cell of the row
+    EXPECT_EQ(DxStation.Location, "Tokyo");
+    EXPECT_GT(DxStation.DxLatitude, 0);
+    EXPECT_EQ(updates, 1);
+    EXPECT_GE(calcShown, 1);
+    EXPECT_EQ(DxStation.UtcZone, 9.0L);
+}
+
+TEST_F(DataBaseWindow, HomeSelectionLeavesTheDxStation) {
+    TForm5& f = Open();
+    DxStation.Location = "Earlier DX";
+    DxStation.DxSelected = true;
+    f.PG1->setCurrentCell(3, RowOf("Toronto"));
+    f.HOMESelect->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(HomeStation.Location, "Toronto");
+    EXPECT_EQ(HomeStation.CallSign, "VE3XQZ");
+    EXPECT_EQ(HomeStation.UtcZone, -5.0L);
+    EXPECT_LT(HomeLongitude, 0);
+    EXPECT_EQ(DxStation.Location, "Earlier DX");
+    EXPECT_EQ(DxStation.GridSquare, "");
+    EXPECT_FALSE(DxZoneKnown);
+    EXPECT_EQ(computed, 0);
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(DataBaseWindow, SaveChangesWritesTheFile) {
+    TForm5& f = Open();
+    f.PG1->gridModel()->setCell(0, 40, QStringLiteral("Ushuaia\nTierra del Fuego"));
+    f.PG1->gridModel()->setCell(1, 40, QStringLiteral("LU8YQX"));
+    f.Panel1->click();
+    EXPECT_TRUE(messages.log.empty());
+    StationTable t;
+    const StationLoadResult res = LoadStationTable((dir / "ZELPHAR.ini").string(), t);
+    EXPECT_EQ(res.skippedLines, 0);
+    EXPECT_EQ(t.Cell(0, 40), "Ushuaia\nTierra del Fuego");
+    EXPECT_EQ(t.Cell(0, 1), "Sydney");
+
+    // "Import *.ins" reads it back over unsaved edits.
+    f.PG1->gridModel()->setCell(1, 40, QStringLiteral("typed, not saved"));
+    f.Button2->click();
+    EXPECT_EQ(f.PG1->gridModel()->cell(1, 40), QStringLiteral("LU8YQX"));
+
+    // A save that cannot replace the file says so and keeps it.
+    fs::remove(dir / "ZELPHAR.ini");
+    fs::create_directory(dir / "ZELPHAR.ini");
+    f.Panel1->click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'E');
+    EXPECT_EQ(messages.log[0].text.rfind("ZELPHAR.ini could not be saved: ", 0), 0u);
+}
+
+TEST_F(DataBaseWindow, DamagedDataBaseTellsHowManyLinesWereSkipped) {
+    std::ofstream(dir / "ZELPHAR.ini", std::ios::binary | std::ios::trunc)
+        << "[Grid]\r\nAbout=v3.4.3\r\n\r\n[Value]\r\n0 0=100Location\r\n0 1=100Perth\r\n"
+           "0 2=ZZZbroken kind\r\n\x01\x02\x03\r\n99 1=100outside\r\n3 1=100OF78wb\r\n";
+    TForm5& f = Open();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'W');
+    EXPECT_EQ(messages.log[0].text, "ZELPHAR.ini: 3 damaged lines were skipped.");
+    EXPECT_EQ(f.PG1->gridModel()->cell(0, 1), QStringLiteral("Perth"));
+    EXPECT_EQ(f.PG1->gridModel()->cell(3, 1), QStringLiteral("OF78wb"));
+    EXPECT_EQ(f.PG1->gridModel()->rowCount(), 450);
+}
+
+TEST_F(DataBaseWindow, WorkbookImportFromTheWorkingFolder) {
+    TForm5& f = Open();
+    f.Button1->click();  // no DXList.xls: nothing happens
+    EXPECT_EQ(f.PG1->gridModel()->cell(0, 1), QStringLiteral("Sydney"));
+    EXPECT_TRUE(messages.log.empty());
+
+    std::ofstream(dir / "DXList.xls", std::ios::binary) << "this is no workbook";
+    f.Button1->click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'E');
+    EXPECT_NE(messages.log[0].text.find("DXList.xls"), std::string::npos);
+    EXPECT_EQ(f.PG1->gridModel()->cell(0, 1), QStringLiteral("Sydney"));
+
+    fs::copy_file(std::string(KORVO_FIXTURES_DIR) + "/dxlist.xls", dir / "DXList.xls",
+                  fs::copy_options::overwrite_existing);
+    f.Button1->click();
+    EXPECT_EQ(f.PG1->gridModel()->cell(0, 3), QStringLiteral("St. John's"));
+    EXPECT_EQ(f.PG1->gridModel()->cell(2, 3), QStringLiteral("-3.5"));
+    EXPECT_EQ(f.PG1->gridModel()->cell(0, 6), QString());  // the old rows are gone
+}
+
+TEST_F(DataBaseWindow, MainWindowReachesTheSelectionThroughItsHook) {
+    TForm5& f = Open();
+    f.PG1->setCurrentCell(0, RowOf("Helsinki"));
+    Call(Screens().DataBaseSelect);
+    EXPECT_EQ(DxStation.Location, "Helsinki");
+    form.reset();
+    EXPECT_FALSE(Screens().DataBaseSelect);
+}
