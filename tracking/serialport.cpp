@@ -57,10 +57,15 @@ void SerialPort::OnError(QSerialPort::SerialPortError error) {
     QMetaObject::invokeMethod(this, &SerialPort::HandleFailure, Qt::QueuedConnection);
 }
 
+QString SerialPort::FailureText() const {
+    return "The serial device " + QString::fromStdString(name_) + " stopped working (" + failText_ +
+           "). The port has been closed; choose it again in ComPort Set Up when the device is back.";
+}
+
 void SerialPort::HandleFailure() {
     if (!failed_) return;
     failed_ = false;
-    const QString text = "The serial device " + QString::fromStdString(name_) + " failed: " + failText_;
+    const QString text = FailureText();
     if (port_.isOpen()) port_.close();
     if (listener_) listener_->PortFailed(text.toStdString());
     emit DeviceLost(text);
@@ -68,7 +73,7 @@ void SerialPort::HandleFailure() {
 
 void SerialPort::ThrowIfFailed() {
     if (!failed_) return;
-    const QString text = "The serial device " + QString::fromStdString(name_) + " failed: " + failText_;
+    const QString text = FailureText();
     HandleFailure();
     throw SerialError(text.toStdString());
 }

@@ -73,6 +73,7 @@ signals:
 private:
     void OnError(QSerialPort::SerialPortError error);
     void HandleFailure();
+    QString FailureText() const;
     void ThrowIfFailed();
     void ApplyAll();
     void ApplyFlowControl();
