@@ -25,14 +25,6 @@ QPushButton* PanelButton(QWidget* parent, const QString& name, const QString& ca
     return b;
 }
 
-// The one row the selections read, as a table of its own.
-StationTable RowOf(const GridView& view, int row) {
-    const GridModel& m = *view.gridModel();
-    StationTable t(m.colCount(), row + 1);
-    for (int c = 0; c < m.colCount(); ++c) t.SetCell(c, row, m.cell(c, row).toStdString());
-    return t;
-}
-
 }  // namespace
 
 TForm5::TForm5(QWidget* parent, const QString& dataFolder)
@@ -119,17 +111,13 @@ void TForm5::afterSelection() {
 }
 
 void TForm5::DXSelectClick() {
-    const int row = PG1->currentRow();
-    if (row < 0) return;
-    SelectDxFromRow(RowOf(*PG1, row), row);
+    if (!SelectDxFromGrid(*PG1)) return;
     if (ComputeDistance) ComputeDistance();
     afterSelection();
 }
 
 void TForm5::HOMESelectClick() {
-    const int row = PG1->currentRow();
-    if (row < 0) return;
-    SelectHomeFromRow(RowOf(*PG1, row), row);
+    if (!SelectHomeFromGrid(*PG1)) return;
     afterSelection();
 }
 

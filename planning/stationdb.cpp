@@ -165,6 +165,34 @@ StationTable StationTableFromGrid(const GridView& view) {
     return t;
 }
 
+// ---------------------------------------------------------------- selections
+
+namespace {
+
+// The one row the selections read, as a table of its own.
+StationTable RowOf(const GridView& view, int row) {
+    const GridModel& m = *view.gridModel();
+    StationTable t(m.colCount(), row + 1);
+    for (int c = 0; c < m.colCount(); ++c) t.SetCell(c, row, m.cell(c, row).toStdString());
+    return t;
+}
+
+}  // namespace
+
+bool SelectDxFromGrid(const GridView& view) {
+    const int row = view.currentRow();
+    if (row < 0) return false;
+    SelectDxFromRow(RowOf(view, row), row);
+    return true;
+}
+
+bool SelectHomeFromGrid(const GridView& view) {
+    const int row = view.currentRow();
+    if (row < 0) return false;
+    SelectHomeFromRow(RowOf(view, row), row);
+    return true;
+}
+
 // ---------------------------------------------------------------- commands
 
 std::string SkippedLinesMessage(const std::string& fileName, int count) {

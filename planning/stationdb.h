@@ -37,6 +37,11 @@ bool LoadStationGrid(const QString& path, GridView& view);    // missing file: f
 bool SaveStationGrid(const QString& path, const GridView& view);
 bool ImportStationGrid(const QString& path, GridView& view);  // missing file: false, no message
 
+// SelectDxFromRow / SelectHomeFromRow for the grid's current row; false
+// (nothing changed) without a current cell.
+bool SelectDxFromGrid(const GridView& view);
+bool SelectHomeFromGrid(const GridView& view);
+
 // Message texts.
 std::string SkippedLinesMessage(const std::string& fileName, int count);
 

@@ -31,6 +31,9 @@ void TypeIntoCell(GridView& v, const QString& first, const QString& rest) {
     QTest::keyClicks(&v, first);
     QWidget* editor = QApplication::focusWidget();
     ASSERT_NE(editor, &v) << "no editor opened";
+    // The editor must be on top, not hidden under the frozen titles.
+    QWidget* top = v.childAt(v.mapFromGlobal(editor->mapToGlobal(editor->rect().center())));
+    ASSERT_TRUE(top == editor || editor->isAncestorOf(top)) << "editor is covered";
     QTest::keyClicks(editor, rest);
     QTest::keyClick(editor, Qt::Key_Return);
 }
