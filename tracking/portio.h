@@ -36,6 +36,8 @@ public:
     virtual void PortOpened() = 0;
     // The device went away under an open port (the port is closed by now).
     virtual void PortFailed(const std::string& text) = 0;
+    // The port object itself is being destroyed: forget it.
+    virtual void PortGone() {}
 };
 
 class IPort {

@@ -104,6 +104,7 @@ public:
     void BeforeClose() override;
     void PortOpened() override;
     void PortFailed(const std::string& text) override;
+    void PortGone() override { port_ = nullptr; }
 
 private:
     bool Send(std::initializer_list<uint8_t> bytes);

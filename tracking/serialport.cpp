@@ -8,7 +8,10 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::OnError);
 }
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+    if (listener_) listener_->PortGone();
+}
 
 bool SerialPort::IsOpen() const { return port_.isOpen(); }
 

@@ -203,6 +203,21 @@ TEST(SerialPortOpen, MissingDeviceGivesAClearErrorAndStaysClosed) {
     QDir::setCurrent(old);
 }
 
+TEST(SerialPortOpen, DriveThatOutlivesItsPortSendsNothing) {
+    TRotatorState state;
+    TTrackerSettings settings;
+    TTrackerWork work;
+    THomeStation home;
+    RotatorDrive drive{state, settings, work, home};
+    {
+        SerialPort port;
+        drive.AttachPort(&port);
+    }
+    EXPECT_EQ(drive.Port(), nullptr);
+    drive.AzRunCWCommand();  // no port: the flag alone changes
+    EXPECT_TRUE(state.AzRunCW);
+}
+
 TEST(CycleTimer, NegativeIntervalIsRefusedAndZeroKeepsTheTimerIdle) {
     CycleTimer timer;
     timer.SetEnabled(true);
