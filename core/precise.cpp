@@ -48,7 +48,9 @@ struct TTopoEntry {
 
 TInstant instant;
 TMoonState moon;
-TEclipticRecord lastEcliptic;
+// The moon's and the sun's last pairs, so that a window that restores a
+// body's ecliptic pair after the other body ran still gets the precise place.
+TEclipticRecord moonEcliptic, sunEcliptic;
 // The home and DX passes of one tick ask for the same two stations twice.
 TTopoEntry topoCache[4];
 unsigned topoNext = 0;
@@ -115,13 +117,13 @@ void ToEcliptic(const double p[3], double obliquity, ext& lambda, ext& beta) {
 
 ext DaysSinceEpoch() { return ClockState.DayNumber + ClockState.UtHours / 24.0L; }
 
-void WriteBody(const double app[3], double obliquity) {
+void WriteBody(const double app[3], double obliquity, TEclipticRecord& record) {
     TBodyPosition& b = BodyPosition;
     ToRaDec(app, b.RightAscension, b.Declination);
     ToEcliptic(app, obliquity, b.EclLongitude, b.EclLatitude);
     b.LastEclLongitude = b.EclLongitude;
     b.LastEclLatitude = b.EclLatitude;
-    lastEcliptic = {true, b.EclLongitude, b.EclLatitude, b.RightAscension, b.Declination};
+    record = {true, b.EclLongitude, b.EclLatitude, b.RightAscension, b.Declination};
 }
 
 void ComputeMoon(const TInstant& t, TMoonState& m) {
@@ -212,7 +214,7 @@ void MoonStep() {
     ComputeMoon(t, moon);
     double app[3];
     MoonApparent(moon, app);
-    WriteBody(app, t.obliquity);
+    WriteBody(app, t.obliquity, moonEcliptic);
     moon.ra = b.RightAscension;
     moon.dec = b.Declination;
 }
@@ -236,16 +238,19 @@ void SunStep() {
     const double v2 = eraPdp(vc, vc);
     eraAb(unit, vc, dist, std::sqrt(1.0 - v2), aberrated);
     Rxp(t.rbpn, aberrated, app);
-    WriteBody(app, t.obliquity);
+    WriteBody(app, t.obliquity, sunEcliptic);
 }
 
 bool EquatorialStep() {
     TBodyPosition& b = BodyPosition;
-    if (!lastEcliptic.valid || b.LastEclLongitude != lastEcliptic.lambda || b.LastEclLatitude != lastEcliptic.beta)
-        return false;
-    b.RightAscension = lastEcliptic.ra;
-    b.Declination = lastEcliptic.dec;
-    return true;
+    for (const TEclipticRecord* r : {&moonEcliptic, &sunEcliptic}) {
+        if (r->valid && b.LastEclLongitude == r->lambda && b.LastEclLatitude == r->beta) {
+            b.RightAscension = r->ra;
+            b.Declination = r->dec;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool AzimuthStep() {

@@ -34,7 +34,8 @@ ext GstHours(ext dayNumber, ext utHours, int32_t millisecond);
 void MoonStep();
 void SunStep();
 // Restores the precise right ascension and declination when the last
-// ecliptic pair is the one the last MoonStep or SunStep wrote; false
+// ecliptic pair is the pair the last MoonStep or the last SunStep wrote
+// (a window may put the moon's pair back after the sun ran); false
 // otherwise (the caller then converts the pair itself).
 bool EquatorialStep();
 // The following act only while BodyPosition holds the right ascension and

@@ -221,6 +221,32 @@ TEST_F(PreciseTest, RoutinesInTheirCallingOrderGiveTheTopocentricMoon) {
     }
 }
 
+// The global spatial table keeps the cycle's moon pair and puts it back into
+// the shared fields, whatever ran in between (here the sun).
+TEST_F(PreciseTest, MoonPairPutBackAfterTheSunStillGivesThePreciseMoon) {
+    Ephemeris = EphemerisMode::Precise;
+    const Instant t = kInstants[1];
+    const Station st = kPairs[1].dx;
+    SetInstant(t);
+    MoonPosition();
+    const ext lambda = BodyPosition.LastEclLongitude, beta = BodyPosition.LastEclLatitude;
+    SunPosition();
+    EclipticToEquatorial();
+    BodyPosition.LastEclLongitude = lambda;
+    BodyPosition.LastEclLatitude = beta;
+    EclipticToEquatorial();
+    StationLatitude = st.lat * RadPerDeg;
+    StationLongitude = st.lon * RadPerDeg;
+    HourAngleElevation();
+    AzimuthOf();
+    MoonDistance();
+    MoonDoppler();
+    ParallacticAngle();
+    const TBodyPosition& b = BodyPosition;
+    ExpectAgrees(Deg(b.Azimuth), Deg(b.TopoElevation), static_cast<double>(b.RangeRate),
+                 Deg(b.ParallacticAngle), t, st, "restored");
+}
+
 // Geocentric apparent place and sidereal time against ERFA's CIO-based chain:
 // the hour angle and declination of date do not depend on the equinox route.
 TEST_F(PreciseTest, GeocentricMoonSunAndSiderealTimeAgreeWithErfa) {
