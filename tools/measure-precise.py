@@ -153,8 +153,9 @@ def meeus_reference(times, stations):
             t.delta_ut1_utc = 0.0
             with solar_system_ephemeris.set("builtin"):
                 aa = get_body("moon", t, loc).transform_to(AltAz(obstime=t, location=loc, pressure=0 * u.hPa))
-            # get_body's distance is the light-time one, |moon(t - tau) - station(t)|,
-            # whose rate lags 1.3 s behind; the range rate is that of the
+            # get_body's distance is the barycentric light-time one,
+            # |moon(t - tau) - station(t)|, which carries the Earth's orbital
+            # motion over tau (38 km); the range rate is that of the
             # geometric distance at the instant.
             dist = []
             for dt in (1.0, -1.0):
