@@ -39,6 +39,15 @@ struct TEclipticRecord {
     ext lambda = 0, beta = 0, ra = 0, dec = 0;
 };
 
+// The moon seen from a point of the WGS84 ellipsoid at height 0.
+struct TMoonTopocentric {
+    ext Azimuth = 0;      // radians from north through east, (0, 2pi]
+    ext Elevation = 0;    // above the geodetic horizon, no refraction
+    ext HourAngle = 0;    // topocentric apparent, of date
+    ext Declination = 0;
+    ext RangeRate = 0;    // m/s, positive receding
+};
+
 struct TTopoEntry {
     bool valid = false;
     unsigned serial = 0;
@@ -176,7 +185,6 @@ TMoonTopocentric Topocentric(const TMoonState& m, ext latitude, ext longitude) {
     ext ra;
     ToRaDec(app, ra, out.Declination);
     out.HourAngle = static_cast<ext>(lst) - ra;
-    out.DistanceKm = dist / 1000.0;
     out.RangeRate = (rel[0] * vrel[0] + rel[1] * vrel[1] + rel[2] * vrel[2]) / dist;
     return out;
 }
@@ -285,23 +293,6 @@ bool ParallacticStep() {
     BodyPosition.ParallacticAngle = Atan2Safe(std::sin(t.HourAngle) * std::cos(t.Declination) * std::cos(phi),
                                               std::sin(phi) - std::sin(t.Declination) * std::sin(t.Elevation));
     return true;
-}
-
-TMoonTopocentric MoonTopocentric(ext dayNumber, ext utHours, int32_t millisecond, ext latitude, ext longitude) {
-    TMoonState m;
-    ComputeMoon(InstantFor(dayNumber, utHours, millisecond), m);
-    return Topocentric(m, latitude, longitude);
-}
-
-TMoonGeocentric MoonGeocentric(ext dayNumber, ext utHours, int32_t millisecond) {
-    TMoonState m;
-    ComputeMoon(InstantFor(dayNumber, utHours, millisecond), m);
-    double app[3];
-    MoonApparent(m, app);
-    TMoonGeocentric out;
-    ToRaDec(app, out.RightAscension, out.Declination);
-    out.DistanceKm = Norm(m.p) / 1000.0;
-    return out;
 }
 
 }  // namespace korvo::precise

@@ -46,22 +46,6 @@ bool DistanceStep();     // MoonDistanceRatio (geocentric) and topocentric TopoE
 bool DopplerStep();      // RangeRate: topocentric range rate, m/s, positive receding
 bool ParallacticStep();  // parallactic angle of the topocentric direction
 
-// The moon seen from a point of the WGS84 ellipsoid at height 0.
-struct TMoonTopocentric {
-    ext Azimuth = 0;      // radians from north through east, (0, 2pi]
-    ext Elevation = 0;    // above the geodetic horizon, no refraction
-    ext HourAngle = 0;    // topocentric apparent, of date
-    ext Declination = 0;
-    ext DistanceKm = 0;   // geometric station-moon distance
-    ext RangeRate = 0;    // m/s, positive receding
-};
-struct TMoonGeocentric {
-    ext RightAscension = 0, Declination = 0;  // apparent, of date, radians
-    ext DistanceKm = 0;
-};
-TMoonTopocentric MoonTopocentric(ext dayNumber, ext utHours, int32_t millisecond, ext latitude, ext longitude);
-TMoonGeocentric MoonGeocentric(ext dayNumber, ext utHours, int32_t millisecond);
-
 // Mean distance the distance ratio refers to, km.
 inline constexpr ext MeanMoonDistanceKm = 384401.0L;
 
