@@ -1,0 +1,67 @@
+// The planner's speed goal: a seven-day plan at one-minute steps with a DX
+// station (about 10,000 steps) within 20 ms.
+#include <benchmark/benchmark.h>
+
+#include "core/planner.h"
+#include "core/state.h"
+
+using namespace korvo;
+
+namespace {
+
+void SetUpStations() {
+    ResetSharedState();
+    InitSharedState();
+    HomeStation.UtcZone = 10;
+    HomeStation.BandIndex = 2;
+    HomeStation.BeamWidth = 3;
+    HomeLatitude = -37.8167L * RadPerDeg;
+    HomeLongitude = 144.9667L * RadPerDeg;
+    SelectBand();
+    DxStation.UtcZone = 8;
+    DxStation.DxLatitude = -31.95L * RadPerDeg;
+    DxStation.DxLongitude = 115.85L * RadPerDeg;
+    DxStation.DxSelected = true;
+}
+
+TPlannerInputs WeekAtOneMinute(bool dx) {
+    TPlannerInputs in;
+    in.StartDate = {2024, 1, 10};
+    in.EndDate = {2024, 1, 16};
+    in.StepMinutes = 1;
+    in.MaxSpatialOffset = 90;
+    in.DxSelected = dx;
+    in.DxZoneKnown = dx;
+    return in;
+}
+
+void BM_PlannerWeekOneMinuteWithDx(benchmark::State& state) {
+    SetUpStations();
+    const TPlannerInputs in = WeekAtOneMinute(true);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        TPlanResult r = RunPlanner(in);
+        rows = r.Table.Rows.size();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_PlannerWeekOneMinuteWithDx)->Unit(benchmark::kMillisecond);
+
+void BM_PlannerWeekOneMinuteHomeOnly(benchmark::State& state) {
+    SetUpStations();
+    const TPlannerInputs in = WeekAtOneMinute(false);
+    for (auto _ : state) benchmark::DoNotOptimize(RunPlanner(in));
+}
+BENCHMARK(BM_PlannerWeekOneMinuteHomeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_MoonRiseSetWeek(benchmark::State& state) {
+    SetUpStations();
+    const TPlannerInputs in = WeekAtOneMinute(false);
+    for (auto _ : state) benchmark::DoNotOptimize(RunRiseSet(RiseSetBody::Moon, in));
+}
+BENCHMARK(BM_MoonRiseSetWeek)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

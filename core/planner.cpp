@@ -1,0 +1,440 @@
+#include "core/planner.h"
+
+#include <charconv>
+#include <algorithm>
+#include <cmath>
+
+#include "core/ephemeris.h"
+#include "core/moonview.h"
+#include "core/skytable.h"
+#include "core/updatenow.h"
+#include "core/worksave.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr ext SpeedOfLight = 3e8L;
+constexpr int64_t MinutesPerDay = 1440;
+constexpr const char* MonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Degrees with two decimals, padded on the left with blanks to six characters.
+void SetAzimuthText(std::string& out, ext deg) {
+    out.clear();
+    AppendFixed(out, deg, 2);
+    PadLeft(out, 6);
+}
+
+// Degrees with two decimals, a blank in front below 10.
+void SetElevationText(std::string& out, ext deg) {
+    out.clear();
+    if (deg < 10) out += ' ';
+    AppendFixed(out, deg, 2);
+}
+
+void SetFixedText(std::string& out, ext v, int decimals) {
+    out.clear();
+    AppendFixed(out, v, decimals);
+}
+
+void SetIntText(std::string& out, int64_t v, std::size_t width = 0) {
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.assign(buf, static_cast<std::size_t>(end - buf));
+    PadLeft(out, width);
+}
+
+// Doppler shifts in hertz: the integer part, right-aligned in 5 characters.
+void SetDopplerText(std::string& out, ext hz) { SetIntText(out, static_cast<int64_t>(std::trunc(hz)), 5); }
+
+void SetCell(TGridCell& cell, const char* text, TRgb background, TRgb font = RgbBlack) {
+    cell.Text = text;
+    cell.Background = background;
+    cell.Font = font;
+}
+
+TPlanRow TitleRow(bool dxSelected) {
+    TPlanRow row;
+    row.Kind = PlanRowKind::Title;
+    for (TGridCell& c : row.Cells) c.Background = RgbButtonFace;
+    auto& c = row.Cells;
+    SetCell(c[0], "UTC", RgbMoneyGreen);
+    static constexpr const char* homeTitles[6] = {"Local", "HmAz", "HmEl", "Dec", "GHA", "HM-HM"};
+    for (int i = 0; i < 6; ++i) SetCell(c[1 + i], homeTitles[i], RgbSkyBlue);
+    if (dxSelected) {
+        static constexpr const char* dxTitles[4] = {"DxLocal", "DxAz", "DxEl", "HM-DX"};
+        for (int i = 0; i < 4; ++i) SetCell(c[7 + i], dxTitles[i], RgbAqua);
+        c[11].Text = "Pol";
+    } else {
+        SetCell(c[8], "SunAz", RgbRed, RgbWhite);
+        SetCell(c[9], "SunEl", RgbRed, RgbWhite);
+    }
+    c[12].Text = "dB";
+    c[13].Text = "Tk";
+    return row;
+}
+
+void AppendDateRow(TPlanTable& table, ext dayNumber) {
+    const TCalendarDate date = DayNumberToDate(dayNumber);
+    TPlanRow& row = table.Rows.emplace_back();
+    row.Kind = PlanRowKind::Date;
+    auto& c = row.Cells;
+    c[0].Text = DayName(dayNumber);
+    SetIntText(c[1].Text, date.Day);
+    c[2].Text = (date.Month >= 1 && date.Month <= 12) ? MonthAbbreviations[date.Month - 1] : "";
+    SetIntText(c[3].Text, date.Year);
+    for (int i = 0; i < 4; ++i) c[i].Font = RgbBlue;
+}
+
+// The sun at home for the instant in ClockState: geocentric elevation and
+// azimuth, radians.
+void SunAtHome(ext& elevation, ext& azimuth) {
+    SunPosition();
+    EclipticToEquatorial();
+    StationLatitude = HomeLatitude;
+    StationLongitude = HomeLongitude;
+    HourAngleElevation();
+    AzimuthOf();
+    elevation = BodyPosition.Elevation;
+    azimuth = BodyPosition.Azimuth;
+}
+
+// Shared driver of both listings: the day loop, the date rows and the end.
+// `step` handles one instant (ClockState.DayNumber, UtHours and GstHours are
+// set) and returns the minutes to skip beyond the normal increment.
+class DayStepper {
+public:
+    DayStepper(const TPlannerInputs& in, ext startDay, ext endDay) : in_(in), startDay_(startDay), endDay_(endDay) {}
+
+    template <typename Step>
+    void Run(TPlanTable& table, int64_t stepMinutes, int64_t rowsPerDay, bool emptyRowBeforeDate, Step&& step) {
+        ClockState.DayNumber = startDay_;
+        // The sidereal base stays the start year's for the whole listing.
+        YearSiderealBase(in_.StartDate.Year, ClockState.YearDay0, ClockState.SiderealBase);
+        const int64_t days = static_cast<int64_t>(endDay_ - startDay_) + 1;
+        table.Rows.reserve(static_cast<std::size_t>(std::min<int64_t>(4 + days * (rowsPerDay + 2), 1 << 16)));
+        table.Rows.push_back(TitleRow(in_.DxSelected));
+        AppendDateRow(table, ClockState.DayNumber);
+
+        // Whole minutes since 0 h of the current day: the remainder of the last
+        // step of a day carries into the next without rounding drift.
+        int64_t minute = 0;
+        for (;;) {
+            const ext ut = static_cast<ext>(minute) / 60.0L;
+            ClockState.UtHours = ut;
+            ClockState.GstHours =
+                GreenwichSiderealTime(ClockState.DayNumber, ClockState.YearDay0, ClockState.SiderealBase, ut);
+            minute += step(ut) + stepMinutes;
+            while (minute >= MinutesPerDay) {
+                minute -= MinutesPerDay;
+                ClockState.DayNumber += 1;
+                if (emptyRowBeforeDate) table.Rows.emplace_back();
+                AppendDateRow(table, ClockState.DayNumber);
+                if (ClockState.DayNumber == endDay_ + 1) return;
+            }
+        }
+    }
+
+private:
+    const TPlannerInputs& in_;
+    ext startDay_, endDay_;
+};
+
+// One planner step's figures.
+struct StepFigures {
+    TMoonView Home, Dx;
+    ext HomeEcho = 0, DxEcho = 0, Spatial = 0;
+    ext SunEl = 0, SunAz = 0;
+};
+
+class PlannerRun {
+public:
+    PlannerRun(const TPlannerInputs& in, TPlanTable& table) : in_(in), table_(table) {}
+
+    // Returns the minutes to skip (always 0 for the planner).
+    int64_t Step(ext ut) {
+        StepFigures f;
+        if (!Compute(f)) {
+            inRun_ = false;
+            return 0;
+        }
+        if (!inRun_) table_.Rows.emplace_back();  // a new run starts after one empty row
+        inRun_ = true;
+        WriteRow(f, ut);
+        return 0;
+    }
+
+private:
+    // The moon for home and DX, the limits, and for a kept step the sky
+    // temperature and the sun. False for a rejected step.
+    bool Compute(StepFigures& f) {
+        MoonPosition();
+        EclipticToEquatorial();
+        // The whole-degree part of the elevation must exceed the minimum.
+        const ext homeElevation = StartMoonView(HomeLatitude, HomeLongitude);
+        if (!(std::trunc(RadToDeg2(homeElevation)) > in_.MinHomeElevation)) return false;
+        f.Home = FinishMoonView();
+        f.HomeEcho = 2 * f.Home.RangeRate * Frequency / SpeedOfLight;
+        if (in_.DxSelected) {
+            f.Dx = ViewMoonFrom(DxStation.DxLatitude, DxStation.DxLongitude);
+            if (!(RadToDeg2(f.Dx.TopoElevation) > in_.MinDxElevation)) return false;
+            f.DxEcho = (f.Home.RangeRate + f.Dx.RangeRate) * Frequency / SpeedOfLight;
+            f.Spatial = SpatialOffsetFrom(f.Home.Parallactic, f.Dx.Parallactic);
+            // Whole degrees, halves to the even neighbour.
+            if (std::nearbyint(std::fabs(f.Spatial)) > in_.MaxSpatialOffset) return false;
+        }
+
+        SkyLookupRaHours = RadToDeg2(f.Home.RightAscension / 15);
+        SkyLookupDecDeg = RadToDeg2(f.Home.Declination);
+        SkyTempLookup();
+        SunAtHome(f.SunEl, f.SunAz);
+        return true;
+    }
+
+    void WriteRow(const StepFigures& f, ext ut) {
+        TPlanRow& row = table_.Rows.emplace_back();
+        row.Kind = PlanRowKind::Step;
+        row.DayNumber = ClockState.DayNumber;
+        row.UtHours = ut;
+        auto& c = row.Cells;
+        const TLocalTimeTexts t = LocalTimeStrings(ut, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone);
+
+        c[0].Text = t.Utc;
+        c[0].Background = RgbMoneyGreen;
+        c[1].Text = t.HomeDayMark;
+        c[1].Text += t.Home;
+        const ext homeAzDeg = RadToDeg2(f.Home.Azimuth), homeElDeg = RadToDeg2(f.Home.TopoElevation);
+        SetAzimuthText(c[2].Text, homeAzDeg);
+        SetElevationText(c[3].Text, homeElDeg);
+        SetFixedText(c[4].Text, RadToDeg2(f.Home.Declination), 2);
+        SetFixedText(c[5].Text, RadToDeg2(f.Home.Gha), 2);
+        SetDopplerText(c[6].Text, f.HomeEcho);
+
+        const ext sunElDeg = RadToDeg2(f.SunEl), sunAzDeg = RadToDeg2(f.SunAz);
+        if (in_.DxSelected) {
+            c[7].Text = in_.DxZoneKnown ? t.Dx : "----";
+            SetAzimuthText(c[8].Text, RadToDeg2(f.Dx.Azimuth));
+            SetElevationText(c[9].Text, RadToDeg2(f.Dx.TopoElevation));
+            SetDopplerText(c[10].Text, f.DxEcho);
+            SetIntText(c[11].Text, static_cast<int64_t>(std::nearbyint(f.Spatial)));
+        } else if (sunElDeg >= 0) {
+            SetAzimuthText(c[8].Text, sunAzDeg);
+            SetElevationText(c[9].Text, sunElDeg);
+        }
+        if (!in_.DxSelected) c[8].Font = c[9].Font = RgbRed;
+
+        // Path loss against the closest distance: 0 or negative, never +0.00.
+        const ext rho = f.Home.DistanceRatio;
+        ext p = Round1(-10 * std::log10(rho * rho * rho * rho)) - 1.03L;
+        if (p >= 0) p = -1e-8L;
+        SetFixedText(c[12].Text, p, 2);
+
+        SetIntText(c[13].Text, SkyTemperature);
+        c[13].Font = SunNearMoon(sunAzDeg, sunElDeg, homeAzDeg, homeElDeg, HomeStation.BeamWidth) ? RgbRed : RgbBlack;
+    }
+
+    const TPlannerInputs& in_;
+    TPlanTable& table_;
+    bool inRun_ = false;
+};
+
+class RiseSetRun {
+public:
+    RiseSetRun(RiseSetBody body, TPlanTable& table) : body_(body), table_(table) {}
+
+    // Returns the minutes to skip after an event, so that one rise or set
+    // gives one row.
+    int64_t Step(ext ut) {
+        MoonPosition();
+        EclipticToEquatorial();
+        const TMoonView moon = ViewMoonFrom(HomeLatitude, HomeLongitude);
+        ext sunEl, sunAz;
+        SunAtHome(sunEl, sunAz);
+
+        const bool isMoon = body_ == RiseSetBody::Moon;
+        const ext el = RadToDeg2(isMoon ? moon.TopoElevation : sunEl);
+        if (!(el >= 0.1L && el <= 0.25L)) return 0;
+
+        TPlanRow& row = table_.Rows.emplace_back();
+        row.Kind = PlanRowKind::Step;
+        row.DayNumber = ClockState.DayNumber;
+        row.UtHours = ut;
+        auto& c = row.Cells;
+        const TLocalTimeTexts t = LocalTimeStrings(ut, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone);
+        const ext azDeg = RadToDeg2(isMoon ? moon.Azimuth : sunAz);
+        if (isMoon) {
+            c[0].Text = "Moon";
+            c[1].Text = moon.RangeRate < 0 ? "Rise" : "Set";  // an approaching moon is rising
+            SetFixedText(c[6].Text, RadToDeg2(moon.Declination), 2);
+        } else {
+            c[0].Text = "Sun";
+            c[1].Text = azDeg < 180 ? "Rise" : "Set";
+            c[0].Font = c[1].Font = RgbRed;
+        }
+        c[2].Text = t.Utc;
+        c[2].Background = RgbMoneyGreen;
+        c[3].Text = t.HomeDayMark;
+        c[3].Text += t.Home;
+        SetAzimuthText(c[4].Text, azDeg);
+        SetFixedText(c[5].Text, el, 2);
+        return 80;
+    }
+
+private:
+    RiseSetBody body_;
+    TPlanTable& table_;
+};
+
+// The date check and the size check shared by both listings; Done when the
+// listing may run.
+PlanStatus CheckRange(const TPlannerInputs& in, int64_t stepMinutes, ext& startDay, ext& endDay) {
+    startDay = DayNumber(in.StartDate.Year, in.StartDate.Month, in.StartDate.Day);
+    endDay = DayNumber(in.EndDate.Year, in.EndDate.Month, in.EndDate.Day);
+    if (endDay < startDay) return PlanStatus::StartAfterEnd;
+    if (stepMinutes < 1) return PlanStatus::StepBelowOne;
+    const ext steps = (endDay - startDay + 1) * (MinutesPerDay / static_cast<ext>(stepMinutes));
+    if (steps > MaxPlanSteps) return PlanStatus::TooManySteps;
+    return PlanStatus::Done;
+}
+
+}  // namespace
+
+TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalendarDate& end, bool dxZoneKnown) {
+    TPlannerInputs in;
+    in.StartDate = start;
+    in.EndDate = end;
+    in.StepMinutes = PlannerSettings.PlanStepMinutes;
+    in.MinHomeElevation = PlannerSettings.MinHomeElevation;
+    in.MinDxElevation = PlannerSettings.MinDxElevation;
+    in.MaxSpatialOffset = PlannerSettings.MaxSpatialOffset;
+    in.DxSelected = DxStation.DxSelected;
+    in.DxZoneKnown = dxZoneKnown;
+    return in;
+}
+
+TPlanTable PlannerTitleTable(bool dxSelected, const TCalendarDate& date) {
+    TPlanTable table;
+    table.Rows.push_back(TitleRow(dxSelected));
+    AppendDateRow(table, DayNumber(date.Year, date.Month, date.Day));
+    return table;
+}
+
+TPlanResult RunPlanner(const TPlannerInputs& in) {
+    TPlanResult result;
+    ext startDay, endDay;
+    result.Status = CheckRange(in, in.StepMinutes, startDay, endDay);
+    if (result.Status != PlanStatus::Done) return result;
+    const TSharedWorkGuard keep;
+    SourceIndex = 1;  // the sky lookup is for the moon, whatever the main window follows
+    PlannerRun run(in, result.Table);
+    // At most one row per step and one empty row before each run.
+    const int64_t rowsPerDay = MinutesPerDay / in.StepMinutes + 2;
+    DayStepper(in, startDay, endDay).Run(result.Table, in.StepMinutes, rowsPerDay, true,
+                                         [&](ext ut) { return run.Step(ut); });
+    return result;
+}
+
+TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in) {
+    TPlanResult result;
+    ext startDay, endDay;
+    result.Status = CheckRange(in, 1, startDay, endDay);
+    if (result.Status != PlanStatus::Done) return result;
+    const TSharedWorkGuard keep;
+    SourceIndex = 1;
+    RiseSetRun run(body, result.Table);
+    // A rise and a set a day, and room for a few more.
+    DayStepper(in, startDay, endDay).Run(result.Table, 1, 4, false, [&](ext ut) { return run.Step(ut); });
+
+    // The listing's title row: the planner's, with its own columns over it.
+    auto& c = result.Table.Rows.front().Cells;
+    for (int i : {1, 2, 7, 9, 10}) c[i].Background = RgbButtonFace;
+    for (int i : {0, 1, 7, 8, 9, 12, 13}) c[i].Text.clear();
+    SetCell(c[2], "UTC", RgbMoneyGreen);
+    SetCell(c[3], "Local", RgbSkyBlue);
+    SetCell(c[4], "HmAz", RgbSkyBlue);
+    SetCell(c[5], "HmEl", RgbSkyBlue);
+    if (body == RiseSetBody::Moon) SetCell(c[6], "Dec", RgbSkyBlue);
+    else SetCell(c[6], "", RgbButtonFace);
+    return result;
+}
+
+std::string PlanTableCsv(const TPlanTable& table) {
+    std::string out;
+    out.reserve(table.Rows.size() * 80);
+    for (const TPlanRow& row : table.Rows) {
+        for (int i = 0; i < PlannerColumns; ++i) {
+            if (i) out += ',';
+            AppendCsvField(out, row.Cells[i].Text);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool SunNearMoon(ext sunAzDeg, ext sunElDeg, ext moonAzDeg, ext moonElDeg, ext beamWidthDeg) {
+    const ext dEl = std::fabs(sunElDeg - moonElDeg);
+    ext dAz = std::fabs(sunAzDeg - moonAzDeg);
+    if (dAz > 180) dAz = 360 - dAz;  // either side of north is close too
+    return (dAz < beamWidthDeg && dEl < beamWidthDeg) || (dAz < 0.5L && dEl < 0.5L);
+}
+
+int32_t StepUp(int32_t minutes) {
+    minutes += minutes < 5 ? 1 : 5;
+    return minutes < 1 ? 5 : minutes;
+}
+
+int32_t StepDown(int32_t minutes) {
+    minutes -= minutes > 5 ? 5 : 1;
+    return minutes < 1 ? 5 : minutes;
+}
+
+ext ElevationUp(ext deg) { return deg + 0.5L; }
+ext ElevationDown(ext deg) { return deg > 0 ? deg - 0.5L : 0; }
+
+ext SpatialUp(ext deg) {
+    deg += 5;
+    return deg >= 90 ? 90 : deg;
+}
+
+ext SpatialDown(ext deg) {
+    deg -= 5;
+    return deg <= 5 ? 5 : deg;
+}
+
+std::string ElevationText(ext deg) { return FixedText(deg, 1); }
+std::string SpatialText(ext deg) { return FixedText(deg, 0); }
+
+namespace {
+
+std::string PositionText(int32_t latDeg, int32_t latMin, int32_t latSec, const std::string& latLetter,
+                         int32_t lonDeg, int32_t lonMin, int32_t lonSec, const std::string& lonLetter,
+                         const char* beforeLonLetter) {
+    return std::to_string(latDeg) + " : " + std::to_string(latMin) + " : " + std::to_string(latSec) + " : " +
+           latLetter + "    " + std::to_string(lonDeg) + " : " + std::to_string(lonMin) + " : " +
+           std::to_string(lonSec) + beforeLonLetter + lonLetter;
+}
+
+}  // namespace
+
+std::string PlannerHomeStationText() { return HomeStation.CallSign + "  " + HomeStation.Location; }
+
+std::string PlannerHomePositionText() {
+    const THomeStation& h = HomeStation;
+    return PositionText(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere, h.LonDeg, h.LonMin, h.LonSec,
+                        h.LonHemisphere, "  ");
+}
+
+std::string PlannerDxStationText() {
+    if (!DxStation.DxSelected) return NotSelectedText;
+    return DxStation.CallSign + "  " + DxStation.Location;
+}
+
+std::string PlannerDxPositionText() {
+    if (!DxStation.DxSelected) return {};
+    const TDxStation& d = DxStation;
+    return PositionText(d.LatDeg, d.LatMin, d.LatSec, d.LatHemisphere, d.LonDeg, d.LonMin, d.LonSec,
+                        d.LonHemisphere, " ");
+}
+
+}  // namespace korvo

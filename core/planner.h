@@ -1,0 +1,130 @@
+// The planner and the moon and sun rise/set listing: for a range of whole UTC
+// days they step through each day, compute the moon (and sun) for the home and
+// DX stations with the shared ephemeris routines, and fill a result table of
+// finished cells (text and colours) that the planner window only displays.
+//
+// Inputs come from the shared records as the window has them: HomeStation
+// (zone, summer time, beam width), HomeLatitude/HomeLongitude, DxStation
+// (DxLatitude, DxLongitude, UtcZone), Frequency and the sky table; the dates,
+// increment, limits and the DX flags from TPlannerInputs. Every shared field
+// the computation works on is restored when it returns, so the live display
+// goes on from where it was.
+//
+// A window's order of calls:
+//   activation / "Clear Data Base":  PlannerTitleTable(dxSelected, startDate)
+//   "Calculate":     RunPlanner(PlannerInputsFromShared(start, end, DxZoneKnown))
+//   "Moon ... Rise/Set", "Sun ... Rise/Set":  RunRiseSet(body, inputs)
+//   arrows:          StepUp/StepDown, ElevationUp/ElevationDown, SpatialUp/SpatialDown
+//   then shows Status (StartAfterEndText in the yellow label) and the table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/gridcell.h"
+#include "core/state.h"
+#include "core/timebase.h"
+
+namespace korvo {
+
+inline constexpr int PlannerColumns = 14;
+// Pixel widths of the planner table's columns.
+inline constexpr std::array<int, PlannerColumns> PlannerColumnWidths = {48, 49, 45, 47, 45, 44, 50,
+                                                                        46, 51, 47, 44, 46, 41, 40};
+
+inline constexpr const char* StartAfterEndText = "Start Date is after End Date";
+inline constexpr const char* NotSelectedText = "Not selected";
+inline constexpr const char* DateFormatInfoText =
+    "Set Computer Date format to dd/MM/yyyy\r\rWindows XP\rControl Panel/Regional and Language Settings/\r"
+    "Regional Options/Customize/Date\rset as follows ...\rShort date format .... dd/MM/yyyy\r"
+    "Separator         .... /";
+
+enum class PlanRowKind : uint8_t {
+    Title,      // row 0, the column titles
+    Date,       // day name, day, month abbreviation, year
+    Separator,  // an empty row: before a run, and before each later date row
+    Step,       // one kept step (planner) or one rise/set event
+};
+
+struct TPlanRow {
+    PlanRowKind Kind = PlanRowKind::Separator;
+    std::array<TGridCell, PlannerColumns> Cells;
+    // The instant of a Step row (day number and UT hours); 0 for other rows.
+    ext DayNumber = 0;
+    ext UtHours = 0;
+};
+
+struct TPlanTable {
+    std::vector<TPlanRow> Rows;
+};
+
+struct TPlannerInputs {
+    TCalendarDate StartDate, EndDate;  // UTC dates
+    int32_t StepMinutes = 5;           // below 1 the planner does not run
+    ext MinHomeElevation = 0;          // degrees
+    ext MinDxElevation = 0;            // degrees
+    ext MaxSpatialOffset = 90;         // degrees
+    bool DxSelected = false;
+    bool DxZoneKnown = false;  // false: DX local time shows "----"
+};
+
+// The increment and limits from PlannerSettings and DxSelected from DxStation.
+TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalendarDate& end, bool dxZoneKnown);
+
+enum class PlanStatus {
+    Done,
+    StartAfterEnd,  // nothing computed; show StartAfterEndText
+    StepBelowOne,   // nothing computed: an increment below 1 would never leave the first day
+    TooManySteps,   // nothing computed: more than MaxPlanSteps steps; show TooManyStepsText
+};
+
+// A listing of more steps than this would take gigabytes; it is refused.
+inline constexpr long MaxPlanSteps = 1000000;
+inline constexpr const char* TooManyStepsText = "Too many steps: choose fewer days or a larger increment";
+
+struct TPlanResult {
+    PlanStatus Status = PlanStatus::Done;
+    TPlanTable Table;  // empty unless Done
+};
+
+// The title row and the date row of `date`, as activation and "Clear Data
+// Base" write them.
+TPlanTable PlannerTitleTable(bool dxSelected, const TCalendarDate& date);
+
+// "Calculate".
+TPlanResult RunPlanner(const TPlannerInputs& in);
+
+enum class RiseSetBody { Moon, Sun };
+// "Moon ... Rise/Set" and "Sun ... Rise/Set": one-minute steps over the same
+// dates (StepMinutes and the limits are not used).
+TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in);
+
+// The table as CSV: one line per row, all 14 cells, RFC 4180 quoting, CR LF.
+std::string PlanTableCsv(const TPlanTable& table);
+
+// The "Tk" warning (red text): the sun within the beam width of the moon in
+// both azimuth and elevation, or within 0.5 degrees of it (an eclipse).
+// Degrees; azimuths either side of north are compared across it.
+bool SunNearMoon(ext sunAzDeg, ext sunElDeg, ext moonAzDeg, ext moonElDeg, ext beamWidthDeg);
+
+// The arrows of the limits panel and their texts.
+int32_t StepUp(int32_t minutes);
+int32_t StepDown(int32_t minutes);
+ext ElevationUp(ext deg);
+ext ElevationDown(ext deg);
+ext SpatialUp(ext deg);
+ext SpatialDown(ext deg);
+std::string ElevationText(ext deg);  // one decimal
+std::string SpatialText(ext deg);    // no decimals
+
+// The station panels: call sign, two blanks, location; and the position as
+// "37 : 49 : 0 : S    144 : 58 : 0  E" (home) or with one blank before the E/W
+// letter (DX). The DX texts are NotSelectedText and empty without a DX station.
+std::string PlannerHomeStationText();
+std::string PlannerHomePositionText();
+std::string PlannerDxStationText();
+std::string PlannerDxPositionText();
+
+}  // namespace korvo
