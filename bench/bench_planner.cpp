@@ -2,6 +2,9 @@
 // station (about 10,000 steps) within 20 ms.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "core/exttrig.h"
 #include "core/planner.h"
 #include "core/state.h"
 
@@ -61,6 +64,26 @@ void BM_MoonRiseSetWeek(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RunRiseSet(RiseSetBody::Moon, in));
 }
 BENCHMARK(BM_MoonRiseSetWeek)->Unit(benchmark::kMillisecond);
+
+// Most of a plan's time goes to the 80-bit sines and cosines of the ephemeris
+// routines; these two show what a faster argument reduction would give.
+void BM_LibrarySinl(benchmark::State& state) {
+    long double x = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::sin(x));
+        x += 0.37L;
+    }
+}
+BENCHMARK(BM_LibrarySinl);
+
+void BM_SinExt(benchmark::State& state) {
+    long double x = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SinExt(x));
+        x += 0.37L;
+    }
+}
+BENCHMARK(BM_SinExt);
 
 }  // namespace
 

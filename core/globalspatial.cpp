@@ -81,7 +81,7 @@ std::string PanelText(ext first, ext second, const char* between) {
 // up at the place, with a blank in front of a one-digit figure; "---" else.
 std::string SpatialCellText(ext offsetDeg, ext elevationDeg) {
     if (!(elevationDeg > 0)) return "---";
-    const long whole = std::lround(std::nearbyint(offsetDeg));
+    const long whole = std::lround(std::rint(offsetDeg));
     std::string s = (whole > -10 && whole < 10) ? " " : "";
     s += std::to_string(whole);
     return s;

@@ -182,7 +182,7 @@ private:
             f.DxEcho = (f.Home.RangeRate + f.Dx.RangeRate) * Frequency / SpeedOfLight;
             f.Spatial = SpatialOffsetFrom(f.Home.Parallactic, f.Dx.Parallactic);
             // Whole degrees, halves to the even neighbour.
-            if (std::nearbyint(std::fabs(f.Spatial)) > in_.MaxSpatialOffset) return false;
+            if (std::rint(std::fabs(f.Spatial)) > in_.MaxSpatialOffset) return false;
         }
 
         SkyLookupRaHours = RadToDeg2(f.Home.RightAscension / 15);
@@ -217,7 +217,7 @@ private:
             SetAzimuthText(c[8].Text, RadToDeg2(f.Dx.Azimuth));
             SetElevationText(c[9].Text, RadToDeg2(f.Dx.TopoElevation));
             SetDopplerText(c[10].Text, f.DxEcho);
-            SetIntText(c[11].Text, static_cast<int64_t>(std::nearbyint(f.Spatial)));
+            SetIntText(c[11].Text, static_cast<int64_t>(std::rint(f.Spatial)));
         } else if (sunElDeg >= 0) {
             SetAzimuthText(c[8].Text, sunAzDeg);
             SetElevationText(c[9].Text, sunElDeg);
