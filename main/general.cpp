@@ -328,7 +328,10 @@ void TGeneral::BuildUi() {
     connect(BitBtn3, &QPushButton::clicked, this, &TGeneral::BitBtn3Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TGeneral::BitBtn2Click);
     connect(Exit, &QPushButton::clicked, this, [this] {
-        if (ExitClick()) qApp->quit();
+        if (ExitClick()) {
+            quitting_ = true;  // the close that quitting brings must not ask again
+            qApp->quit();
+        }
     });
     connect(pg2_, &GridView::cellClicked, this, &TGeneral::PG2Click);
     connect(pg2_, &GridView::cellDoubleClicked, this, [this](int, int) { DXSelectDblClick(); });
