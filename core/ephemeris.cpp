@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/exttrig.h"
 #include "core/precise.h"
 
 namespace korvo {
@@ -23,9 +24,9 @@ void SunPosition() {
     constexpr ext e = 0.016718L;
     ext ea = m;
     for (;;) {
-        const ext r = ea - e * std::sin(ea) - m;
+        const ext r = ea - e * SinExt(ea) - m;
         if (std::fabs(r) < 1e-7L) break;
-        ea = ea - r / (1 - e * std::cos(ea));
+        ea = ea - r / (1 - e * CosExt(ea));
     }
     const ext v = 2 * std::atan(std::sqrt(1.0340044870138983526L) * TanOf(ea / 2));
     b.EclLongitude = v + 4.932237686L;
@@ -46,17 +47,17 @@ void MoonPosition() {
     const ext f = WrapTwoPi(0.230895723L * d + 4.7652214L);
 
     ext lambda = l;
-    lambda += 0.01148L * std::sin(a);
-    lambda += 0.10976L * std::sin(mm);
-    lambda -= 0.022235L * std::sin(mm - a);
-    lambda -= 0.003246L * std::sin(ms);
-    lambda += 0.003735L * std::sin(2 * mm);
-    lambda -= 0.0019897L * std::sin(2 * f);
-    lambda -= 0.0010297L * std::sin(2 * mm - a);
-    lambda -= 0.0009948L * std::sin(ms + mm - a);
+    lambda += 0.01148L * SinExt(a);
+    lambda += 0.10976L * SinExt(mm);
+    lambda -= 0.022235L * SinExt(mm - a);
+    lambda -= 0.003246L * SinExt(ms);
+    lambda += 0.003735L * SinExt(2 * mm);
+    lambda -= 0.0019897L * SinExt(2 * f);
+    lambda -= 0.0010297L * SinExt(2 * mm - a);
+    lambda -= 0.0009948L * SinExt(ms + mm - a);
 
-    const ext u = f + 0.011507L * std::sin(a) + 0.10873924L * std::sin(mm) - 0.0222006L * std::sin(mm - a);
-    const ext beta = 0.0897797L * std::sin(u) - 0.002548L * std::sin(f - a);
+    const ext u = f + 0.011507L * SinExt(a) + 0.10873924L * SinExt(mm) - 0.0222006L * SinExt(mm - a);
+    const ext beta = 0.0897797L * SinExt(u) - 0.002548L * SinExt(f - a);
 
     b.MoonMeanAnomaly = mm;
     b.EclLongitude = lambda;
@@ -69,9 +70,9 @@ void EclipticToEquatorial() {
     if (Precise() && precise::EquatorialStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext lambda = b.LastEclLongitude, beta = b.LastEclLatitude;
-    const ext s = std::sin(beta) * CosObliquity + std::cos(beta) * SinObliquity * std::sin(lambda);
+    const ext s = SinExt(beta) * CosObliquity + CosExt(beta) * SinObliquity * SinExt(lambda);
     b.Declination = Atan2Safe(s, std::sqrt(std::fmax(0.0L, 1 - s * s)));
-    ext alpha = Atan2Safe(std::sin(lambda) * CosObliquity - std::tan(beta) * SinObliquity, std::cos(lambda));
+    ext alpha = Atan2Safe(SinExt(lambda) * CosObliquity - std::tan(beta) * SinObliquity, CosExt(lambda));
     if (alpha <= 0) alpha += TwoPi;
     b.RightAscension = alpha;
 }
@@ -81,8 +82,8 @@ void HourAngleElevation() {
     b.GreenwichHourAngle = TwoPi * FracFloor(ClockState.GstHours / 24.0L - b.RightAscension / TwoPi);
     b.LocalHourAngle = b.GreenwichHourAngle + StationLongitude;
     const ext phi = StationLatitude;
-    const ext s = std::cos(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi) +
-                  std::sin(b.Declination) * std::sin(phi);
+    const ext s = CosExt(b.LocalHourAngle) * CosExt(b.Declination) * CosExt(phi) +
+                  SinExt(b.Declination) * SinExt(phi);
     b.Elevation = Atan2Safe(s, std::sqrt(std::fmax(0.0L, 1 - s * s)));
 }
 
@@ -90,8 +91,8 @@ void AzimuthOf() {
     if (Precise() && precise::AzimuthStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext phi = StationLatitude;
-    ext az = Atan2Safe(-std::sin(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi),
-                       std::sin(b.Declination) - std::sin(phi) * std::sin(b.Elevation));
+    ext az = Atan2Safe(-SinExt(b.LocalHourAngle) * CosExt(b.Declination) * CosExt(phi),
+                       SinExt(b.Declination) - SinExt(phi) * SinExt(b.Elevation));
     if (az <= 0) az += TwoPi;
     b.Azimuth = az;
 }
@@ -100,28 +101,28 @@ void ParallacticAngle() {
     if (Precise() && precise::ParallacticStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext phi = StationLatitude;
-    b.ParallacticAngle = Atan2Safe(std::sin(b.LocalHourAngle) * std::cos(b.Declination) * std::cos(phi),
-                                   std::sin(phi) - std::sin(b.Declination) * std::sin(b.Elevation));
+    b.ParallacticAngle = Atan2Safe(SinExt(b.LocalHourAngle) * CosExt(b.Declination) * CosExt(phi),
+                                   SinExt(phi) - SinExt(b.Declination) * SinExt(b.Elevation));
 }
 
 void MoonDistance() {
     if (Precise() && precise::DistanceStep()) return;
     TBodyPosition& b = BodyPosition;
-    const ext c = b.MoonMeanAnomaly + 0.10976L * std::sin(b.MoonMeanAnomaly);
-    b.MoonDistanceRatio = 0.996986L / (1 + 0.0549L * std::cos(c));
-    b.TopoElevation = b.Elevation - 0.0166L * std::cos(b.Elevation) / b.MoonDistanceRatio;
+    const ext c = b.MoonMeanAnomaly + 0.10976L * SinExt(b.MoonMeanAnomaly);
+    b.MoonDistanceRatio = 0.996986L / (1 + 0.0549L * CosExt(c));
+    b.TopoElevation = b.Elevation - 0.0166L * CosExt(b.Elevation) / b.MoonDistanceRatio;
 }
 
 void MoonDoppler() {
     if (Precise() && precise::DopplerStep()) return;
     TBodyPosition& b = BodyPosition;
     const ext mm = b.MoonMeanAnomaly;
-    const ext c = mm + 0.10976L * std::sin(mm);
+    const ext c = mm + 0.10976L * SinExt(mm);
     const ext rho = b.MoonDistanceRatio;
     constexpr ext R = 6378.0L, Dm = 384401.0L;
-    const ext v1 = 4449.0L * 0.01255L * Sq(rho) * std::sin(c) * (1 + 0.10976L * std::cos(mm));
-    const ext v2 = 0.0753125L * std::cos(b.Declination) * std::cos(StationLatitude) * std::sin(b.LocalHourAngle) * R *
-                   Dm / std::sqrt(Dm * Dm - 2 * R * Dm * std::sin(b.Elevation));
+    const ext v1 = 4449.0L * 0.01255L * Sq(rho) * SinExt(c) * (1 + 0.10976L * CosExt(mm));
+    const ext v2 = 0.0753125L * CosExt(b.Declination) * CosExt(StationLatitude) * SinExt(b.LocalHourAngle) * R *
+                   Dm / std::sqrt(Dm * Dm - 2 * R * Dm * SinExt(b.Elevation));
     b.RangeRate = v1 + v2;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/exttrig.h"
+
 namespace korvo {
 
 THomeStation HomeStation;
@@ -56,7 +58,7 @@ ext FracFloor(ext x) {
 
 ext WrapTwoPi(ext x) { return x - TwoPi * std::floor(x / TwoPi); }
 
-ext TanOf(ext x) { return std::sin(x) / std::cos(x); }
+ext TanOf(ext x) { return SinExt(x) / CosExt(x); }
 
 ext Atan2Safe(ext y, ext x) {
     if (y == 0 && x == 0) y = 1e-5L;
