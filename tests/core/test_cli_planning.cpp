@@ -1,6 +1,8 @@
 // The planning commands of the built korvo-cli: CSV shape, texts and errors.
 #include <gtest/gtest.h>
 
+#include "cli_run.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -11,30 +13,6 @@
 #include <vector>
 
 namespace {
-
-const std::string Cli = std::string(KORVO_BINARY_DIR) + "/tools/cli/korvo-cli";
-
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
-CliRun Korvo(const std::string& args) {
-    const std::string errFile = (std::filesystem::temp_directory_path() / "korvo_cli_planning_err.txt").string();
-    CliRun r;
-    FILE* p = popen((Cli + " " + args + " 2>" + errFile).c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(errFile);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
-    return r;
-}
 
 // RFC 4180 records (CR LF) split into fields.
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
@@ -70,7 +48,7 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
 class CliPlanning : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Cli)) GTEST_SKIP() << "korvo-cli not built";
+        if (!std::filesystem::exists(KorvoCliPath())) GTEST_SKIP() << "korvo-cli not built";
     }
 };
 

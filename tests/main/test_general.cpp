@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/windows.h"
+#include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/services.h"
 #include "core/stationfile.h"
@@ -297,6 +298,32 @@ TEST_F(MainWindowTest, HomeSetupValidatesAndSaves) {
     EXPECT_EQ(r.UtcZone, 9.5L);
     EXPECT_EQ(r.SummerTime, 1);
     EXPECT_EQ(r.BandIndex, 1);
+}
+
+TEST_F(MainWindowTest, EphemerisModeSwitchesOnTheNextTickAndIsKept) {
+    SelectDxRow(13 - 11);  // Boston
+    HomeStation.BandIndex = 8;  // 10 GHz, where the two theories differ by hundreds of hertz
+    SelectBand();
+    Ticks(2);
+    EXPECT_EQ(g->EphemerisLabel->text(), "Standard Ephemeris");
+    const ext standard = PathFigures.HomeEchoDoppler;
+    TForm3& f = *windows->Form3;
+    f.FormActivate();
+    f.EphemerisClick();
+    EXPECT_EQ(f.EphemerisButton->text(), "Precise Ephemeris");
+    Ticks(1);  // computes with the precise theory
+    EXPECT_GT(std::fabs(PathFigures.HomeEchoDoppler - standard), 5.0L);
+    Ticks(1);
+    EXPECT_EQ(g->EphemerisLabel->text(), "Precise Ephemeris");
+    // A restart reads the choice back; the home data record is untouched.
+    Ephemeris = EphemerisMode::Standard;
+    EXPECT_EQ(LoadAppSettings(), AppSettingsStatus::Loaded);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
+    EXPECT_EQ(fs::file_size("EMEHome.DAT"), 464u);
+    f.EphemerisClick();
+    Ephemeris = EphemerisMode::Precise;
+    LoadAppSettings();
+    EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
 }
 
 int main(int argc, char** argv) {
