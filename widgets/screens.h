@@ -29,6 +29,7 @@ struct TScreens {
     std::function<void()> ShowPlanner;
     // Data base (TForm5)
     std::function<void()> DataBaseSelect;
+    std::function<void()> ShowDataBase;
     // Distance calculator (TForm11)
     std::function<void()> ShowDistanceCalculator;
     // User RA/Dec input (TForm4)
@@ -41,6 +42,11 @@ struct TScreens {
     std::function<void()> StopAutoTrackTimers;
     std::function<void()> RestartAutoTrack;  // enable its timers, show it, restart its cycle
     std::function<void()> StopRotatorMotors;
+    // One step of the auto-track window's position poll and drive update, for
+    // screens that keep the rotator live while they run (tracking sources).
+    std::function<void()> AutoTrackDriveStep;
+    // Planet texts for the auto-track window (UpdatePlanet writes them).
+    std::function<void()> RefreshAutoTrackPlanet;
     // Serial port set-up (TComScreen)
     std::function<void()> ShowComScreen;
 
