@@ -12,7 +12,8 @@ ClockReading SystemClock::Now() {
     const std::time_t t = system_clock::to_time_t(now);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
-    localtime_r(&t, &tm);
+    if (utc_) gmtime_r(&t, &tm);
+    else localtime_r(&t, &tm);
     ClockReading r;
     r.Year = static_cast<uint16_t>(tm.tm_year + 1900);
     r.Month = static_cast<uint16_t>(tm.tm_mon + 1);

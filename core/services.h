@@ -22,10 +22,15 @@ public:
     virtual ClockReading Now() = 0;
 };
 
-// Local wall-clock time of this computer (what "the computer clock" shows).
+// This computer's clock: its local wall-clock time (what "the computer clock"
+// shows), or UTC for tools whose instants are UTC.
 class SystemClock : public IClock {
 public:
+    explicit SystemClock(bool utc = false) : utc_(utc) {}
     ClockReading Now() override;
+
+private:
+    bool utc_;
 };
 
 // A clock that stands still at a set reading, optionally stepping on each read.

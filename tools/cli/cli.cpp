@@ -198,22 +198,12 @@ void StationOptions::Apply() const {
     Ephemeris = Precise ? EphemerisMode::Precise : EphemerisMode::Standard;
 }
 
-ClockReading UtcSystemClock::Now() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    ClockReading r;
-    r.Year = static_cast<uint16_t>(tm.tm_year + 1900);
-    r.Month = static_cast<uint16_t>(tm.tm_mon + 1);
-    r.Day = static_cast<uint16_t>(tm.tm_mday);
-    r.Hour = static_cast<uint16_t>(tm.tm_hour);
-    r.Minute = static_cast<uint16_t>(tm.tm_min);
-    r.Second = static_cast<uint16_t>(tm.tm_sec);
-    r.Millisecond = static_cast<uint16_t>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    return r;
+InstantClock::InstantClock(const std::optional<std::string>& at) {
+    if (at) fixed_.Set(ParseInstant(*at));
+    SetClock(at ? static_cast<IClock*>(&fixed_) : &utc_);
 }
+
+InstantClock::~InstantClock() { SetClock(nullptr); }
 
 std::string Fixed(long double v, int decimals) {
     char buf[64];

@@ -57,10 +57,18 @@ struct StationOptions {
     void Apply() const;
 };
 
-// Clock that reads this computer's time in UTC.
-class UtcSystemClock : public IClock {
+// While it lives, the core's clock stands still at the given UTC instant, or
+// reads this computer's time in UTC when none is given.
+class InstantClock {
 public:
-    ClockReading Now() override;
+    explicit InstantClock(const std::optional<std::string>& at);
+    ~InstantClock();
+    InstantClock(const InstantClock&) = delete;
+    InstantClock& operator=(const InstantClock&) = delete;
+
+private:
+    FixedClock fixed_;
+    SystemClock utc_{true};
 };
 
 std::string Fixed(long double v, int decimals);

@@ -20,16 +20,12 @@ int RunNow(Args& a) {
     }
     opts.Apply();
 
-    FixedClock fixed;
-    UtcSystemClock utc;
-    if (at) fixed.Set(ParseInstant(*at));
-    SetClock(at ? static_cast<IClock*>(&fixed) : &utc);
+    const InstantClock clock(at);
 
     // The main window shows the figures of the previous tick; two updates
     // give the same state for a clock that stands still.
     UpdateNow();
     UpdateNow();
-    SetClock(nullptr);
 
     const TBodyPosition& b = BodyPosition;
     const TPathFigures& p = PathFigures;

@@ -18,17 +18,13 @@ int RunSpatial(Args& a) {
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
     opts.Apply();
-    FixedClock fixed;
-    UtcSystemClock utc;
-    if (at) fixed.Set(ParseInstant(*at));
-    SetClock(at ? static_cast<IClock*>(&fixed) : &utc);
+    const InstantClock clock(at);
 
     TGlobalSpatial spatial;
     spatial.Open();
     if (shift) spatial.Shift(*shift);
     for (int i = 0; i < SpatialDxIndex; ++i) spatial.Pass();
     spatial.Close();
-    SetClock(nullptr);
 
     std::string out;
     auto line = [&out](std::initializer_list<const std::string*> cells) {
