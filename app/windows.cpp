@@ -13,12 +13,25 @@ AppWindows::AppWindows() {
     Form5 = std::make_unique<TForm5>(nullptr);
     Form5->RunUpdateNow = [] { UpdateNow(); };
     Screens().DataBaseSelect = [this] { Form5->DXSelectClick(); };
+#if HAVE_KORVO_TRACKING
+    AutoTrack = std::make_unique<TAutoTrack>();
+    ComScreen = std::make_unique<TComScreen>(&AutoTrack->Drive);
+#endif
 }
 
-AppWindows::~AppWindows() { Screens().DataBaseSelect = nullptr; }
+AppWindows::~AppWindows() {
+#if HAVE_KORVO_TRACKING
+    // Quitting never leaves a motor running.
+    AutoTrack->StopMotorsIfRunning();
+#endif
+    Screens().DataBaseSelect = nullptr;
+}
 
 void AppWindows::Start() {
     Form5->hide();
+#if HAVE_KORVO_TRACKING
+    AutoTrack->hide();
+#endif
     General->show();
     // The start-up work must not wait for a window manager to activate the
     // window (there may be none).

@@ -6,6 +6,10 @@
 #include "main/form3.h"
 #include "main/general.h"
 #include "planning/form5.h"
+#if HAVE_KORVO_TRACKING
+#include "tracking/autotrack.h"
+#include "tracking/comscreen.h"
+#endif
 
 namespace korvo {
 
@@ -18,6 +22,10 @@ struct AppWindows {
     std::unique_ptr<TGeneral> General;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm5> Form5;
+#if HAVE_KORVO_TRACKING
+    std::unique_ptr<TAutoTrack> AutoTrack;
+    std::unique_ptr<TComScreen> ComScreen;  // owns the serial port; goes first, stopping motors
+#endif
 };
 
 }  // namespace korvo

@@ -151,6 +151,7 @@ void RotatorDrive::PollPosition() {
                     if (auto r = DecodeDigital(reply->data(), reply->size())) {
                         work_.AzPosition = r->AzPosition;
                         work_.ElPosition = r->ElPosition;
+                        ++readings_;
                     }
                 }
             }
@@ -165,6 +166,7 @@ void RotatorDrive::PollPosition() {
                     work_.ElPosition = AnalogElevation((*reply)[0], settings_.El5, settings_.El0Set);
                     work_.AzPosition =
                         AnalogAzimuth((*reply)[1], settings_.Az5, settings_.Az0Set, IsSouthern(home_.LatHemisphere));
+                    ++readings_;
                 }
             }
             break;

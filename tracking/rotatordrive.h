@@ -94,6 +94,9 @@ public:
     void PollPosition();
     // AzIndicator and ElIndicator from the positions and the offsets.
     void RefreshReadouts();
+    // Position replies decoded so far (Digital and Analog), so that a screen
+    // can wait for a real position before it drives.
+    uint64_t Readings() const { return readings_; }
 
     TRotatorState& State() { return state_; }
     TTrackerSettings& Settings() { return settings_; }
@@ -121,6 +124,7 @@ private:
     InterfaceKind pendingKind_ = InterfaceKind::Demo;
     bool reported_ = false;    // a port error was shown; not again until the port reopens
     bool deviceLost_ = false;  // the motors' true state is unknown
+    uint64_t readings_ = 0;
 };
 
 }  // namespace korvo

@@ -1,0 +1,293 @@
+// The serial set-up window and the auto-track screen without a device: port
+// probing and choosing, the stored settings, the timers, the Demo run after
+// the moon, the manual and stop actions and what each draws.
+#include <QTest>
+#include <cmath>
+
+#include "rig.h"
+#include "tests/widgets/qapp_main.h"
+#include "widgets/numedit.h"
+#include "widgets/screens.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace korvo::test {
+namespace {
+
+QColor TextColour(QWidget* w) { return w->palette().color(QPalette::WindowText); }
+
+using ComScreen = WindowsRig;
+
+TEST_F(ComScreen, ProbesShowEveryMissingPortAndOnlyCom1AndCom2ReportTheOpen) {
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(com->PortButtons[n]->text(), QStringLiteral("COM%1 ... Port is NOT available.").arg(n + 1));
+        EXPECT_EQ(TextColour(com->PortButtons[n]), QColor(Qt::red));
+        EXPECT_FALSE(com->PortButtons[n]->isChecked());
+    }
+    EXPECT_TRUE(messages.log.empty()) << "nothing is stored: nothing is opened at start";
+
+    com->Com3Select1Click();
+    com->Com4Select1Click();
+    EXPECT_TRUE(messages.log.empty());
+    EXPECT_EQ(SerialSettings.PortName, "COM4");
+    com->COM1Select1Click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'E');
+    EXPECT_NE(messages.log[0].text.find("COM1 (/dev/korvo-none-1)"), std::string::npos) << messages.log[0].text;
+    com->Com2Select1Click();
+    EXPECT_EQ(messages.log.size(), 2u);
+    EXPECT_FALSE(com->ComPort1.IsOpen());
+}
+
+TEST_F(ComScreen, ListsGroupsAndOptionsStoreTheirChoice) {
+    com->BaudRate->setCurrentIndex(15);
+    com->BaudRateChange();
+    com->Parity->setCurrentIndex(3);
+    com->ParityChange();
+    com->RadioGroup2->button(2)->setChecked(true);
+    com->RadioGroup2Click();
+    com->CheckListBox1[1]->setChecked(true);
+    com->CheckListBox1[6]->setChecked(true);
+    com->CheckListBox1Click();
+    EXPECT_EQ(SerialSettings.BaudIndex, 15);
+    EXPECT_EQ(SerialSettings.ParityIndex, 3);
+    EXPECT_EQ(SerialSettings.RtsIndex, 2);
+    const uint8_t options[8] = {0, 1, 0, 0, 0, 0, 1, 0};
+    EXPECT_TRUE(std::equal(options, options + 8, SerialSettings.Options));
+    EXPECT_TRUE(com->ComPort1.Option(kOutputCtsFlow));
+    EXPECT_TRUE(com->ComPort1.Option(kDiscardNullBytes));
+}
+
+TEST_F(ComScreen, TimerEditsTakeWholeNumbersAndAnEmptyEditIsZero) {
+    com->ClockTimer->setText(QString());
+    com->ClockTimerChange();
+    EXPECT_EQ(com->ClockTimer->text(), QStringLiteral("0"));
+    EXPECT_EQ(korvo::Tracker.ClockTimer, 0);
+    com->DigitalTimer->setText(QStringLiteral("12x"));
+    com->DigitalTimerChange();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].text, "'12x' is not a valid integer value");
+    EXPECT_EQ(korvo::Tracker.DigitalTimer, 5) << "a bad text keeps the value";
+    com->PulseTimer->setText(QStringLiteral("-3"));
+    com->PulseTimerChange();
+    EXPECT_EQ(korvo::Tracker.PulseTimer, -3);
+}
+
+TEST_F(ComScreen, ResetKeepsTheClockTimerAndUnticksEveryOption) {
+    for (QCheckBox* c : com->CheckListBox1) c->setChecked(true);
+    com->CheckListBox1Click();
+    korvo::Tracker.ClockTimer = 77;
+    com->DefaultClick();
+    ASSERT_EQ(messages.log.size(), 1u) << "the failed open of COM1 is reported once";
+    EXPECT_EQ(korvo::Tracker.ClockTimer, 77);
+    EXPECT_EQ(com->ClockTimer->text(), QStringLiteral("77"));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(com->CheckListBox1[i]->isChecked()) << i;
+        EXPECT_EQ(SerialSettings.Options[i], 0) << i;
+    }
+    EXPECT_EQ(SerialSettings.PortName, "COM1");
+    EXPECT_EQ(com->BaudRate->currentText(), QStringLiteral("9600"));
+    EXPECT_EQ(com->DataBits->currentIndex(), 5);
+    EXPECT_EQ(com->StopBits->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(com->Parity->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(com->DigitalTimer->text(), QStringLiteral("50"));
+    EXPECT_EQ(korvo::Tracker.PulseTimer, 1);
+    EXPECT_EQ(korvo::Tracker.AnalogTimer, 1);
+}
+
+TEST_F(ComScreen, CloseHandsBackToTheActiveScreen) {
+    g->ComPortSetup1Click();
+    EXPECT_TRUE(com->isVisible());
+    com->CloseButtonClick();
+    EXPECT_FALSE(com->isVisible());
+    EXPECT_TRUE(g->Timer1->isActive());
+    g->Timer1->stop();
+
+    OpenAutoTrack();
+    at->ComPortSetup1Click();
+    com->CloseButtonClick();
+    EXPECT_TRUE(at->isVisible());
+    EXPECT_TRUE(at->Timer1.IsRunning()) << "the cycle runs again";
+    EXPECT_FALSE(g->Timer1->isActive());
+}
+
+TEST_F(ComScreen, StoredPortIsOpenedOnceTheHomeDataIsRead) {
+    for (int type : {3, 0}) {
+        Close();
+        HomeDataRecord home = Home();
+        home.PortName = "COM2";
+        home.InterfaceType = type;
+        Open(home, true);
+        EXPECT_TRUE(messages.log.empty()) << "nothing was stored when the window was made";
+        g->Timer1->start();
+        WaitFor([&] { return !messages.log.empty(); }, type == 3 ? 300 : 3000);
+        if (type == 3) {
+            EXPECT_TRUE(messages.log.empty()) << "Demo needs no port";
+            continue;
+        }
+        ASSERT_EQ(messages.log.size(), 1u);
+        EXPECT_NE(messages.log[0].text.find("COM2"), std::string::npos) << messages.log[0].text;
+        WaitFor([] { return false; }, 100);
+        EXPECT_EQ(messages.log.size(), 1u) << "tried once";
+    }
+}
+
+using AutoTrackScreen = WindowsRig;
+
+TEST_F(AutoTrackScreen, DemoAntennaFollowsTheMoonWhenAutoTrackingIsOn) {
+    OpenAutoTrack();
+    const TRotatorState& s = RotatorState;
+    EXPECT_EQ(at->windowTitle(), QStringLiteral("KORVO  Auto Track ZELPHAR"));
+    EXPECT_EQ(at->Panel3->text(), QStringLiteral("Demo"));
+    EXPECT_TRUE(at->IndEqualSource->isVisible());
+    EXPECT_FALSE(at->Timer2.Enabled()) << "Demo does not poll";
+    ASSERT_GT(s.SourceEl, 0);
+    EXPECT_EQ(at->AutoControl->text(), QStringLiteral("Auto Track is Off"));
+    at->AutoClick();
+    EXPECT_EQ(at->AutoControl->text(), QStringLiteral("Auto Track is On"));
+    EXPECT_EQ(at->AutoControl->palette().color(QPalette::Window), QColor(Qt::red));
+    bool redSeen = false;
+    const bool settled = CycleUntil([&] {
+        redSeen = redSeen || TextColour(at->Panel11) == QColor(Qt::red);
+        return !at->Drive.AnyMotorOn() && std::fabs(s.AzIndicator - s.SourceAz) <= 0.55L &&
+               std::fabs(s.ElIndicator - s.SourceEl) <= 0.55L;
+    }, 15000);
+    EXPECT_TRUE(settled) << double(s.AzIndicator) << "/" << double(s.ElIndicator);
+    EXPECT_TRUE(redSeen) << "a running azimuth is drawn red";
+    EXPECT_EQ(TextColour(at->Panel11), QColor(0, 0, 128));
+    EXPECT_EQ(at->Panel11->text(), QString::number(double(s.AzIndicator), 'f', 2));
+}
+
+TEST_F(AutoTrackScreen, ArrowsToggleTheirMotorAndStopActionsClearEverything) {
+    OpenAutoTrack();
+    const TRotatorState& s = RotatorState;
+    at->CWClick();
+    EXPECT_TRUE(s.AzRunCW);
+    EXPECT_EQ(TextColour(at->Panel11), QColor(Qt::red));
+    at->CCWClick();
+    EXPECT_TRUE(s.AzRunCCW && !s.AzRunCW);
+    at->CCWClick();
+    EXPECT_FALSE(at->Drive.AzRunning());
+    EXPECT_EQ(TextColour(at->Panel11), QColor(0, 0, 128));
+
+    at->UpArrowClick();
+    at->AutoClick();
+    EXPECT_TRUE(s.AutoTrackOn);
+    QTest::keyClick(at, Qt::Key_Space);
+    EXPECT_FALSE(s.AutoTrackOn);
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+
+    at->DownArrowClick();
+    at->ParkingClick();
+    EXPECT_TRUE(s.ParkMoveActive);
+    EXPECT_EQ(at->Parking->palette().color(QPalette::Window), QColor(Qt::red));
+    QTest::mouseClick(at->Panel49, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(s.ParkMoveActive);
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+    EXPECT_NE(at->Parking->palette().color(QPalette::Window), QColor(Qt::red));
+
+    at->CWClick();
+    at->StopMotorsClick();
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+}
+
+TEST_F(AutoTrackScreen, ParkRunsToTheRecordedPositionAndEnds) {
+    g->Timer1->start();
+    korvo::Tracker.ParkAz = 200;
+    korvo::Tracker.ParkEl = 5;
+    ASSERT_TRUE(WaitFor([] { return RotatorState.SavedParkAz == 200; }, 2000)) << "the main cycle records the park";
+    g->Timer1->stop();
+    OpenAutoTrack();
+    at->ParkingClick();
+    ASSERT_TRUE(CycleUntil([] { return !RotatorState.ParkMoveActive; }, 15000));
+    EXPECT_EQ(at->Panel11->text(), QStringLiteral("200.00"));
+    EXPECT_EQ(at->Panel16->text(), QStringLiteral("5.00"));
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+}
+
+TEST_F(AutoTrackScreen, CalibrationPanelShowsPulsesPerDegreeAndItsHelp) {
+    OpenAutoTrack();
+    RotatorState.AzIndicator = 100;
+    at->Button1Click();
+    EXPECT_TRUE(at->Panel60->isVisible());
+    EXPECT_EQ(at->PBNumEdit1->text(), QStringLiteral("100.00"));
+    RotatorState.AzPulseCount = 730;
+    at->PBNumEdit2->setValue(110);
+    at->PBNumEdit2Change();
+    EXPECT_EQ(at->Panel62->text(), QStringLiteral("73.00"));
+    EXPECT_EQ(at->Panel61->text(), QStringLiteral("730"));
+    at->PBNumEdit2->setValue(100);
+    at->PBNumEdit2Change();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(at->Panel62->text(), QStringLiteral("73.00")) << "a failed division keeps the figure";
+    at->Button3Click();
+    EXPECT_EQ(at->Panel62->text(), QString());
+    EXPECT_EQ(RotatorState.AzPulseCount, 0);
+    at->Button4Click();
+    ASSERT_EQ(messages.log.size(), 2u);
+    EXPECT_EQ(messages.log[1].kind, 'I');
+    EXPECT_EQ(messages.log[1].text.substr(0, 45), "   ****  Pulse Mode Calibrate Procedure  ***\r");
+    EXPECT_NE(messages.log[1].text.find("with \"Save as Home Data\". \r  \rReset ... allows you to re-calibrate and "
+                                        "start again.\r"),
+              std::string::npos);
+}
+
+TEST_F(AutoTrackScreen, TimersRefuseNegativeIntervalsOnceAndZeroKeepsThemIdle) {
+    korvo::Tracker.ClockTimer = 0;
+    OpenAutoTrack();
+    at->AutoTrack1Click();
+    EXPECT_TRUE(at->Timer1.Enabled());
+    EXPECT_FALSE(at->Timer1.IsRunning()) << "a zero cycle interval does not spin";
+    korvo::Tracker.ClockTimer = -20;
+    at->FormActivate();
+    at->FormActivate();
+    EXPECT_EQ(at->Timer1.Interval(), 0);
+    korvo::Tracker.InterfaceType = 0;
+    korvo::Tracker.DigitalTimer = -1;
+    at->Timer2Timer();
+    at->Timer2Timer();
+    ASSERT_EQ(messages.log.size(), 2u);
+    EXPECT_NE(messages.log[0].text.find("Range check error"), std::string::npos);
+    EXPECT_NE(messages.log[1].text.find("Range check error"), std::string::npos);
+    at->Main1Click();
+}
+
+TEST_F(AutoTrackScreen, SettingsEditsStoreAndRedisplay) {
+    OpenAutoTrack();
+    at->CWStop->setText(QStringLiteral("355"));
+    at->SettingChange(at->CWStop);
+    EXPECT_EQ(korvo::Tracker.CWStop, 355);
+    EXPECT_EQ(at->CWEndStop->text(), QStringLiteral("CW 355°"));
+    at->AzIndicatorSet->setText(QStringLiteral("1.5"));
+    at->SettingChange(at->AzIndicatorSet);
+    EXPECT_TRUE(at->Panel53->isVisibleTo(at));
+    EXPECT_EQ(RotatorState.AzIndicator, TrackerWork.AzPosition / 100 + 1.5L);
+    at->InterfaceType->button(0)->setChecked(true);
+    at->InterfaceTypeClick();
+    EXPECT_EQ(korvo::Tracker.InterfaceType, 0);
+    EXPECT_TRUE(at->Timer2.Enabled());
+    EXPECT_FALSE(at->IndEqualSource->isVisibleTo(at));
+    at->AeWindow->button(5)->setChecked(true);
+    at->AeWindowClick();
+    EXPECT_EQ(korvo::Tracker.TrackingWindow, 5);
+    EXPECT_EQ(TrackerWork.WindowWidth, 5);
+}
+
+class NoGlyphs : public WindowsRig {
+protected:
+    void SetUp() override { Open(Home(), false); }
+};
+
+TEST_F(NoGlyphs, MissingBitmapsDrawPlainArrows) {
+    ASSERT_FALSE(QFile::exists("Arrow1ROn.bmp"));
+    OpenAutoTrack();
+    at->CWClick();
+    EXPECT_FALSE(at->SpeedButton3->icon().isNull());
+    EXPECT_FALSE(at->SpeedButton1->icon().isNull());
+    at->Main1Click();
+}
+
+}  // namespace
+}  // namespace korvo::test
