@@ -3,6 +3,7 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/ephemeris.h"
 #include "core/moonview.h"
@@ -198,7 +199,7 @@ private:
         row.DayNumber = ClockState.DayNumber;
         row.UtHours = ut;
         auto& c = row.Cells;
-        const TLocalTimeTexts t = LocalTimeStrings(ut, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone);
+        const TLocalTimeTexts& t = TimesAt(ut);
 
         c[0].Text = t.Utc;
         c[0].Background = RgbMoneyGreen;
@@ -234,9 +235,20 @@ private:
         c[13].Font = SunNearMoon(sunAzDeg, sunElDeg, homeAzDeg, homeElDeg, HomeStation.BeamWidth) ? RgbRed : RgbBlack;
     }
 
+    // The time texts depend only on the minute of the day (the zones stay
+    // put during a run), so each minute's are made once for all the days.
+    const TLocalTimeTexts& TimesAt(ext ut) {
+        const auto minute = static_cast<std::size_t>(std::lround(static_cast<double>(ut * 60)));
+        if (minute >= times_.size()) times_.resize(minute + 1);
+        auto& slot = times_[minute];
+        if (!slot) slot = LocalTimeStrings(ut, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone);
+        return *slot;
+    }
+
     const TPlannerInputs& in_;
     TPlanTable& table_;
     bool inRun_ = false;
+    std::vector<std::optional<TLocalTimeTexts>> times_;
 };
 
 class RiseSetRun {

@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-serialport-dev
   libgl-dev libxkbcommon-dev
   libfreexl-dev liberfa-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev poppler-utils
   xvfb xauth x11-apps fonts-dejavu-core
 )
 missing=()
