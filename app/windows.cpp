@@ -10,9 +10,24 @@ namespace korvo {
 AppWindows::AppWindows() {
     General = std::make_unique<TGeneral>();
     Form3 = std::make_unique<TForm3>(General.get());
+    Form2 = std::make_unique<TForm2>();
+    Form12 = std::make_unique<TForm12>();
     Form5 = std::make_unique<TForm5>(nullptr);
     Form5->RunUpdateNow = [] { UpdateNow(); };
     Screens().DataBaseSelect = [this] { Form5->DXSelectClick(); };
+    Screens().ShowDataBase = [this] {
+        Form5->show();
+        Form5->raise();
+        Form5->activateWindow();
+    };
+    // The planner's "Select a DX Station" shows the data base beside its table.
+    Form12->ShowDataBase = [this] {
+        Form5->move(400, 150);
+        Screens().ShowDataBase();
+    };
+    Form11 = std::make_unique<TForm11>();
+    Form5->ComputeDistance = [this] { Form11->ComputeDistance(); };
+    Form5->DistanceCalcOpen = [this] { return Form11->CalculatorOpen && Form11->isVisible(); };
 #if HAVE_KORVO_TRACKING
     AutoTrack = std::make_unique<TAutoTrack>();
     ComScreen = std::make_unique<TComScreen>(&AutoTrack->Drive);
@@ -25,6 +40,7 @@ AppWindows::~AppWindows() {
     AutoTrack->StopMotorsIfRunning();
 #endif
     Screens().DataBaseSelect = nullptr;
+    Screens().ShowDataBase = nullptr;
 }
 
 void AppWindows::Start() {

@@ -5,6 +5,9 @@
 
 #include "main/form3.h"
 #include "main/general.h"
+#include "planning/form11.h"
+#include "planning/form12.h"
+#include "planning/form2.h"
 #include "planning/form5.h"
 #if HAVE_KORVO_TRACKING
 #include "tracking/autotrack.h"
@@ -21,7 +24,10 @@ struct AppWindows {
 
     std::unique_ptr<TGeneral> General;
     std::unique_ptr<TForm3> Form3;
+    std::unique_ptr<TForm2> Form2;    // global spatial
+    std::unique_ptr<TForm12> Form12;  // planner
     std::unique_ptr<TForm5> Form5;
+    std::unique_ptr<TForm11> Form11;  // distance calculator
 #if HAVE_KORVO_TRACKING
     std::unique_ptr<TAutoTrack> AutoTrack;
     std::unique_ptr<TComScreen> ComScreen;  // owns the serial port; goes first, stopping motors

@@ -1,36 +1,23 @@
 // gui_idle SECONDS: the program idling at its main window with the moon
 // followed and a DX station selected (10 ms tick, real clock), on a real
 // display. Prints the processor time it used as a share of one core.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/windows.h"
+#include "bench/gui_common.h"
 #include "core/services.h"
 #include "widgets/grid.h"
 
 using namespace korvo;
-namespace fs = std::filesystem;
-
-static double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    const fs::path work = fs::temp_directory_path() / ("korvo-idle-" + std::to_string(::getpid()));
-    fs::create_directories(work);
-    for (const auto& e : fs::directory_iterator(KORVO_DATA_DIR))
-        if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename(), fs::copy_options::overwrite_existing);
-    fs::current_path(work);
+    const bench::SampleFolder work("korvo-idle");
     RecordingMessageService messages;  // the start-up daylight question is answered No
     SetMessageService(&messages);
 
@@ -48,17 +35,15 @@ int main(int argc, char** argv) {
         // Measure from a settled window: start-up loads and first paints excluded.
         QTimer::singleShot(2000, [&] {
             ticks = 0;
-            cpu0 = CpuSeconds();
+            cpu0 = bench::CpuSeconds();
             wall.start();
         });
         QTimer::singleShot(2000 + seconds * 1000, &app, [] { QCoreApplication::exit(0); });
         app.exec();
     }
-    const double cpu = CpuSeconds() - cpu0, elapsed = wall.elapsed() / 1000.0;
+    const double cpu = bench::CpuSeconds() - cpu0, elapsed = wall.elapsed() / 1000.0;
     std::printf("idle main window: %.1f s wall, %.2f s processor, %.1f%% of one core, %d ticks (%.0f per second)\n",
                 elapsed, cpu, 100 * cpu / elapsed, ticks, ticks / elapsed);
     SetMessageService(nullptr);
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(work);
     return 0;
 }

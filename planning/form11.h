@@ -1,0 +1,69 @@
+// "Distance Calculator" (TForm11): the home and DX stations side by side with
+// their positions and grid squares, and the distance and bearing between them
+// on the earth ellipsoid. The computations are core/locator.h's; the window
+// edits the shared station fields and shows the results.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace korvo {
+
+class NumEdit;
+class TextPanel;
+
+class TForm11 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm11(QWidget* parent = nullptr);
+    ~TForm11() override;
+
+    // ---- handlers
+    void FormActivate();
+    void HomeEditChange(NumEdit* edit);  // PBNumEdit7Change .. PBNumEdit12Change
+    void DxEditChange(NumEdit* edit);    // PBNumEdit1Change .. PBNumEdit6Change
+    void Edit6Change();                  // home latitude letter
+    void Edit10Change();                 // home longitude letter
+    void Edit15Change();                 // DX latitude letter
+    void Edit19Change();                 // DX longitude letter
+    void Edit20Change();                 // the DX grid square typed
+    void Edit20DblClick();
+    void Panel61Click();  // kilometres / miles
+    void Panel62Click();  // direct / reverse bearing
+    void Panel15Click();  // the data base window
+    void CloseButtonClick();
+    // The home-to-DX distance and bearing from the current fields, shown.
+    void ComputeDistance();
+
+    // Window state.
+    bool CalculatorOpen = false;
+    bool DistanceInMiles = false;
+    bool ShowDirectBearing = true;
+
+    // ---- controls
+    QPushButton* Panel15;  // "Home Station"
+    TextPanel *Panel16, *Panel17, *Panel18;
+    NumEdit *PBNumEdit7, *PBNumEdit8, *PBNumEdit9, *PBNumEdit10, *PBNumEdit11, *PBNumEdit12;
+    NumEdit *PBNumEdit1, *PBNumEdit2, *PBNumEdit3, *PBNumEdit4, *PBNumEdit5, *PBNumEdit6;
+    QLineEdit *Edit6, *Edit10, *Edit11, *Edit15, *Edit19, *Edit20;
+    QLabel *Label7, *Label8;
+    TextPanel *Panel20, *Panel22;
+    QPushButton *Panel61, *Panel62;
+    QPushButton* CloseButton;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildUi();
+    void ShowHomeFields();
+    void ShowDxFields();
+    void HomeGridSquare();
+    void DxGridSquare();
+    void ShowToggles();
+};
+
+}  // namespace korvo

@@ -1,0 +1,506 @@
+#include "planning/form12.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/homedata.h"
+#include "core/services.h"
+#include "core/stationfile.h"
+#include "core/timebase.h"
+#include "planning/panels.h"
+#include "widgets/grid.h"
+#include "widgets/screens.h"
+
+namespace korvo {
+
+namespace {
+
+const QColor MoneyGreen = ToQColor(RgbMoneyGreen);
+const QColor SkyBlue = ToQColor(RgbSkyBlue);
+const QColor Aqua = ToQColor(RgbAqua);
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* Caption(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+// One limit of the limits panel: caption, value and its two arrows.
+void LimitRow(QGridLayout* grid, int row, QLabel* caption, TextPanel* value, QToolButton* up, QToolButton* down) {
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(value, row, 1);
+    auto* arrows = new QVBoxLayout;
+    arrows->setSpacing(0);
+    arrows->addWidget(up);
+    arrows->addWidget(down);
+    grid->addLayout(arrows, row, 2);
+}
+
+}  // namespace
+
+TForm12::TForm12(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("Form12"));
+    setWindowTitle(QStringLiteral("Planner"));
+    BuildUi();
+
+    PrintDialog = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    // The pickers start at today's date; later openings keep the operator's
+    // dates while a DX station is selected.
+    const ClockReading now = Clock().Now();
+    DateTimePicker1->setDate(QDate(now.Year, now.Month, now.Day));
+    DateTimePicker2->setDate(QDate(now.Year, now.Month, now.Day));
+
+    ShowDataBase = [] { Call(Screens().ShowDataBase); };
+
+    Screens().ShowPlanner = [this] {
+        // Nothing else computes while the planner is open.
+        Call(Screens().SetMainTimer, false);
+        Call(Screens().StopAutoTrackTimers);
+        show();
+        raise();
+        activateWindow();
+    };
+}
+
+TForm12::~TForm12() { Screens().ShowPlanner = nullptr; }
+
+void TForm12::BuildUi() {
+    // ---- the two station panels
+    QFrame* panel2 = ColourFrame(this, QStringLiteral("Panel2"), SkyBlue);
+    Panel4 = new TextPanel(panel2);
+    Panel3 = new TextPanel(panel2);
+    auto* home = new QGridLayout(panel2);
+    home->addWidget(Caption(panel2, QStringLiteral("Home  QTH")), 0, 0, 2, 1);
+    home->addWidget(Panel4, 0, 1);
+    home->addWidget(Panel3, 1, 1);
+    home->setColumnStretch(1, 1);
+
+    QFrame* panel5 = ColourFrame(this, QStringLiteral("Panel5"), Aqua);
+    Panel7 = new TextPanel(panel5);
+    Panel6 = new TextPanel(panel5);
+    ClearDataBase = PanelButton(panel5, QStringLiteral("ClearDataBase"), QStringLiteral("Clear Data Base"), Qt::white);
+    ClearDataBase->setToolTip(QStringLiteral("Clear Dx Data"));
+    DxSelect = PanelButton(panel5, QStringLiteral("DxSelect"), QStringLiteral("Select Dx"), Qt::white);
+    DxSelect->setToolTip(QStringLiteral("Select a DX Station"));
+    auto* dx = new QGridLayout(panel5);
+    dx->addWidget(Caption(panel5, QStringLiteral("Dx  QTH")), 0, 0, 2, 1);
+    dx->addWidget(Panel7, 0, 1);
+    dx->addWidget(Panel6, 1, 1);
+    dx->addWidget(DxSelect, 0, 2);
+    dx->addWidget(ClearDataBase, 1, 2);
+    dx->setColumnStretch(1, 1);
+
+    // ---- the table and the close button under it
+    ProfGrid1 = new GridView(this);
+    ProfGrid1->setObjectName(QStringLiteral("ProfGrid1"));
+    model_ = ProfGrid1->gridModel();
+    model_->setSpreadsheetHeadings(false);
+    model_->setEditable(false);
+    model_->setSize(PlannerColumns, 4);
+    model_->setFixed(0, 1);
+    ProfGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ProfGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ProfGrid1->verticalHeader()->setDefaultSectionSize(ProfGrid1->fontMetrics().height() + 4);
+    // The column widths are for a font of about 6 pixels a digit; a larger
+    // screen font widens them alike so that no title or figure is cut.
+    const double scale = std::max(1.0, ProfGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) / 40.0);
+    int tableWidth = 0;
+    for (int c = 0; c < PlannerColumns; ++c) {
+        const int w = static_cast<int>(PlannerColumnWidths[c] * scale + 0.5);
+        ProfGrid1->setColumnWidth(c, w);
+        tableWidth += w;
+    }
+    ProfGrid1->setFixedWidth(tableWidth + ProfGrid1->verticalScrollBar()->sizeHint().width() + 2 * ProfGrid1->frameWidth());
+    BitBtn1 = new QPushButton(QStringLiteral("&Close"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+
+    // ---- the date panel
+    QFrame* panel8 = ColourFrame(this, QStringLiteral("Panel8"), MoneyGreen);
+    DateTimePicker1 = new QDateEdit(panel8);
+    DateTimePicker2 = new QDateEdit(panel8);
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        d->setDateRange(QDate(1901, 1, 1), QDate(2099, 12, 31));
+    }
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    Label5 = new ClickLabel(QStringLiteral("U.T.C .  (Click here for date  info)"), panel8);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setCursor(Qt::PointingHandCursor);
+    Label6 = new QLabel(QString::fromLatin1(StartAfterEndText), panel8);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setAutoFillBackground(true);
+    {
+        QPalette p = Label6->palette();
+        p.setColor(QPalette::Window, Qt::yellow);
+        p.setColor(QPalette::WindowText, Qt::black);
+        Label6->setPalette(p);
+    }
+    Label6->setAlignment(Qt::AlignCenter);
+    Label6->setWordWrap(true);
+    Label6->hide();
+    Label7 = new QLabel(QStringLiteral("Click on arrow for calendar"), panel8);
+    auto* dates = new QGridLayout(panel8);
+    dates->addWidget(Label5, 0, 0, 1, 2);
+    dates->addWidget(new QLabel(QStringLiteral("Start Date"), panel8), 1, 0);
+    dates->addWidget(DateTimePicker1, 1, 1);
+    dates->addWidget(new QLabel(QStringLiteral("End Date"), panel8), 2, 0);
+    dates->addWidget(DateTimePicker2, 2, 1);
+    dates->addWidget(Label7, 3, 0, 1, 2);
+    dates->addWidget(Label6, 4, 0, 1, 2);
+
+    // ---- the limits panel
+    QFrame* panel12 = ColourFrame(this, QStringLiteral("Panel12"), MoneyGreen);
+    auto makeValue = [&](const char* name) {
+        auto* v = new TextPanel(panel12);
+        v->setObjectName(QLatin1String(name));
+        v->setColours(Qt::white);
+        v->setFixedWidth(48);
+        return v;
+    };
+    Panel31 = makeValue("Panel31");
+    Panel15 = makeValue("Panel15");
+    Panel33 = makeValue("Panel33");
+    Panel10 = makeValue("Panel10");
+    HM_El_Up = ArrowButton(panel12, QStringLiteral("HM_El_Up"), Qt::UpArrow);
+    HM_El_Dn = ArrowButton(panel12, QStringLiteral("HM_El_Dn"), Qt::DownArrow);
+    Dx_El_Up = ArrowButton(panel12, QStringLiteral("Dx_El_Up"), Qt::UpArrow);
+    Dx_El_Dn = ArrowButton(panel12, QStringLiteral("Dx_El_Dn"), Qt::DownArrow);
+    Spatial_Up = ArrowButton(panel12, QStringLiteral("Spatial_Up"), Qt::UpArrow);
+    Spatial_Dn = ArrowButton(panel12, QStringLiteral("Spatial_Dn"), Qt::DownArrow);
+    DT_Up = ArrowButton(panel12, QStringLiteral("DT_Up"), Qt::UpArrow);
+    DT_Down = ArrowButton(panel12, QStringLiteral("DT_Down"), Qt::DownArrow);
+    auto* spatialCaption = new QLabel(QStringLiteral("   Min Spatial"), panel12);
+    spatialCaption->setToolTip(QStringLiteral("Maximum Spatial Offset"));
+    BitBtn4 = new QPushButton(QStringLiteral("Moon ... Rise/Set"), panel12);
+    BitBtn5 = new QPushButton(QStringLiteral("Sun ... Rise/Set"), panel12);
+    Calculate = new QPushButton(QStringLiteral("Calculate"), panel12);
+    SaveData = new QPushButton(QStringLiteral("Save as Home Data"), panel12);
+    BitBtn2 = new QPushButton(QStringLiteral("Print"), panel12);
+    BitBtn3 = new QPushButton(QStringLiteral("&Close"), panel12);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    Calculate->setObjectName(QStringLiteral("Calculate"));
+    SaveData->setObjectName(QStringLiteral("SaveData"));
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    auto* limits = new QGridLayout(panel12);
+    limits->addWidget(Caption(panel12, QStringLiteral("Home Station Limits")), 0, 0, 1, 3, Qt::AlignCenter);
+    LimitRow(limits, 1, new QLabel(QStringLiteral("  Min  Home Elevation"), panel12), Panel31, HM_El_Up, HM_El_Dn);
+    LimitRow(limits, 2, new QLabel(QStringLiteral("  Min  Dx  Elevation"), panel12), Panel15, Dx_El_Up, Dx_El_Dn);
+    LimitRow(limits, 3, spatialCaption, Panel33, Spatial_Up, Spatial_Dn);
+    limits->addWidget(BitBtn4, 4, 0, 1, 3);
+    limits->addWidget(BitBtn5, 5, 0, 1, 3);
+    LimitRow(limits, 6, new QLabel(QStringLiteral("Calculation Increment  mins"), panel12), Panel10, DT_Up, DT_Down);
+    limits->addWidget(Calculate, 7, 0, 1, 3);
+    limits->addWidget(SaveData, 8, 0, 1, 3);
+    limits->addWidget(BitBtn2, 9, 0, 1, 3);
+    limits->addWidget(BitBtn3, 10, 0, 1, 3);
+    Calculate->setDefault(true);
+
+    // ---- the window
+    auto* top = new QHBoxLayout;
+    top->addWidget(panel2, 1);
+    top->addWidget(panel5, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(ProfGrid1, 1);
+    left->addWidget(BitBtn1, 0, Qt::AlignLeft);
+    auto* right = new QVBoxLayout;
+    right->addWidget(panel8);
+    right->addWidget(panel12);
+    right->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(left);
+    middle->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    resize(tableWidth + 380, 700);
+
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
+    connect(DateTimePicker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
+    connect(Label5, &ClickLabel::clicked, this, &TForm12::Label5Click);
+    connect(Calculate, &QPushButton::clicked, this, &TForm12::Calculate1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm12::BitBtn41Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm12::BitBtn51Click);
+    connect(DxSelect, &QPushButton::clicked, this, &TForm12::DxSelectClick);
+    connect(ClearDataBase, &QPushButton::clicked, this, &TForm12::ClearDataBaseClick);
+    connect(HM_El_Up, &QToolButton::clicked, this, &TForm12::HM_El_UpClick);
+    connect(HM_El_Dn, &QToolButton::clicked, this, &TForm12::HM_El_DnClick);
+    connect(Dx_El_Up, &QToolButton::clicked, this, &TForm12::Dx_El_UpClick);
+    connect(Dx_El_Dn, &QToolButton::clicked, this, &TForm12::Dx_El_DnClick);
+    connect(Spatial_Up, &QToolButton::clicked, this, &TForm12::Spatial_UpClick);
+    connect(Spatial_Dn, &QToolButton::clicked, this, &TForm12::Spatial_DnClick);
+    connect(DT_Up, &QToolButton::clicked, this, &TForm12::DT_Up1Click);
+    connect(DT_Down, &QToolButton::clicked, this, &TForm12::DT_Down1Click);
+    connect(SaveData, &QPushButton::clicked, this, &TForm12::SaveDataClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm12::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm12::CloseClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm12::CloseClick);
+}
+
+// ---- dates
+
+TCalendarDate TForm12::StartDate() const {
+    const QDate d = DateTimePicker1->date();
+    return {d.year(), d.month(), d.day()};
+}
+
+TCalendarDate TForm12::EndDate() const {
+    const QDate d = DateTimePicker2->date();
+    return {d.year(), d.month(), d.day()};
+}
+
+ext TForm12::PlanStartDay() const {
+    const TCalendarDate d = StartDate();
+    return DayNumber(d.Year, d.Month, d.Day);
+}
+
+ext TForm12::PlanEndDay() const {
+    const TCalendarDate d = EndDate();
+    return DayNumber(d.Year, d.Month, d.Day);
+}
+
+bool TForm12::DateCheck() {
+    if (PlanEndDay() < PlanStartDay()) {
+        Label6->setText(QString::fromLatin1(StartAfterEndText));
+        Label6->show();
+        Label6->raise();
+        return false;
+    }
+    Label6->hide();
+    return true;
+}
+
+void TForm12::DateTimePicker1Change() { DateCheck(); }
+void TForm12::DateTimePicker2Change() { DateCheck(); }
+
+// ---- activation
+
+void TForm12::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    closing_ = false;
+    FormActivate();
+}
+
+// Coming back from the data base window with a new DX station redoes the
+// activation (new titles and panels); other returns (a message box, the print
+// dialog) keep the table.
+bool TForm12::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && DxHandOver.NewDxForPlanner && isVisible()) FormActivate();
+    return QWidget::event(e);
+}
+
+void TForm12::FormActivate() {
+    DxHandOver.NewDxForPlanner = false;
+    move(1, 1);
+    ClearTable();
+    if (!DxStation.DxSelected) {
+        const ClockReading now = Clock().Now();
+        const QDate today(now.Year, now.Month, now.Day);
+        const QSignalBlocker b1(DateTimePicker1), b2(DateTimePicker2);
+        DateTimePicker1->setDate(today);
+        DateTimePicker2->setDate(today);
+    }
+    ShowStations();
+    DateCheck();
+    ShowLimits();
+    TitleRows();
+}
+
+void TForm12::ShowStations() {
+    Panel4->show(Q(PlannerHomeStationText()));
+    Panel3->show(Q(PlannerHomePositionText()));
+    Panel7->show(Q(PlannerDxStationText()));
+    Panel6->show(Q(PlannerDxPositionText()));
+}
+
+void TForm12::ShowLimits() {
+    Panel10->show(QString::number(PlannerSettings.PlanStepMinutes));
+    Panel31->show(Q(ElevationText(PlannerSettings.MinHomeElevation)));
+    Panel15->show(Q(ElevationText(PlannerSettings.MinDxElevation)));
+    Panel33->show(Q(SpatialText(PlannerSettings.MaxSpatialOffset)));
+}
+
+// ---- the table
+
+void TForm12::ShowTable(const TPlanTable& table, int minRows) {
+    GridModel::BulkUpdate bulk(*model_);
+    model_->clear();
+    model_->setRowCount(std::max<int>(static_cast<int>(table.Rows.size()), minRows));
+    const QColor buttonFace = palette().color(QPalette::Button);
+    const Qt::Alignment centre = Qt::AlignCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const QColor white(Qt::white), black(Qt::black);
+    int r = 0;
+    for (const TPlanRow& row : table.Rows) {
+        for (int c = 0; c < PlannerColumns; ++c) {
+            const TGridCell& cell = row.Cells[c];
+            if (!cell.Text.empty()) model_->setCell(c, r, QString::fromUtf8(cell.Text.data(), qsizetype(cell.Text.size())));
+            if (cell.Font != RgbBlack) model_->setFontColor(c, r, ToQColor(cell.Font));
+            if (cell.Background == RgbButtonFace) model_->setBackgroundColor(c, r, buttonFace);
+            else if (cell.Background != RgbWhite) model_->setBackgroundColor(c, r, ToQColor(cell.Background));
+            model_->setAlignment(c, r, cell.Align == CellAlign::Centre ? centre : left);
+        }
+        ++r;
+    }
+}
+
+// Empty texts; white backgrounds and black fonts throughout.
+void TForm12::ClearTable() {
+    GridModel::BulkUpdate bulk(*model_);
+    model_->clear();
+}
+
+void TForm12::TitleRows() {
+    last_ = PlannerTitleTable(DxStation.DxSelected, StartDate());
+    ShowTable(last_, 4);
+}
+
+void TForm12::ShowStatus(PlanStatus status) {
+    switch (status) {
+        case PlanStatus::Done:
+            Label6->hide();
+            return;
+        case PlanStatus::StartAfterEnd:
+            Label6->setText(QString::fromLatin1(StartAfterEndText));
+            break;
+        case PlanStatus::StepBelowOne:
+            Label6->setText(QStringLiteral("Calculation Increment must be at least 1 min"));
+            break;
+        case PlanStatus::TooManySteps:
+            Label6->setText(QString::fromLatin1(TooManyStepsText));
+            break;
+    }
+    Label6->show();
+    Label6->raise();
+}
+
+void TForm12::RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run) {
+    ClearTable();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TPlanResult result = run(PlannerInputsFromShared(StartDate(), EndDate(), DxZoneKnown));
+    QApplication::restoreOverrideCursor();
+    ShowStatus(result.Status);
+    if (result.Status == PlanStatus::Done) {
+        last_ = std::move(result.Table);
+        ShowTable(last_);
+    } else {
+        TitleRows();
+    }
+    ProfGrid1->setFocus();
+}
+
+void TForm12::Calculate1Click() { RunListing([](const TPlannerInputs& in) { return RunPlanner(in); }); }
+
+void TForm12::BitBtn41Click() {
+    RunListing([](const TPlannerInputs& in) { return RunRiseSet(RiseSetBody::Moon, in); });
+}
+
+void TForm12::BitBtn51Click() {
+    RunListing([](const TPlannerInputs& in) { return RunRiseSet(RiseSetBody::Sun, in); });
+}
+
+// ---- stations
+
+// The data base window's own selection sets DxSelected and DxZoneKnown and
+// tells this window a new station is there (see event()).
+void TForm12::DxSelectClick() {
+    ClearTable();
+    TitleRows();
+    if (ShowDataBase) ShowDataBase();
+}
+
+void TForm12::ClearDataBaseClick() {
+    DxStation.DxSelected = false;
+    ClearTable();
+    TitleRows();
+    ShowStations();
+}
+
+// ---- limits
+
+void TForm12::HM_El_UpClick() {
+    PlannerSettings.MinHomeElevation = ElevationUp(PlannerSettings.MinHomeElevation);
+    ShowLimits();
+}
+
+void TForm12::HM_El_DnClick() {
+    PlannerSettings.MinHomeElevation = ElevationDown(PlannerSettings.MinHomeElevation);
+    ShowLimits();
+}
+
+void TForm12::Dx_El_UpClick() {
+    PlannerSettings.MinDxElevation = ElevationUp(PlannerSettings.MinDxElevation);
+    ShowLimits();
+}
+
+void TForm12::Dx_El_DnClick() {
+    PlannerSettings.MinDxElevation = ElevationDown(PlannerSettings.MinDxElevation);
+    ShowLimits();
+}
+
+void TForm12::Spatial_UpClick() {
+    PlannerSettings.MaxSpatialOffset = SpatialUp(PlannerSettings.MaxSpatialOffset);
+    ShowLimits();
+}
+
+void TForm12::Spatial_DnClick() {
+    PlannerSettings.MaxSpatialOffset = SpatialDown(PlannerSettings.MaxSpatialOffset);
+    ShowLimits();
+}
+
+void TForm12::DT_Up1Click() {
+    PlannerSettings.PlanStepMinutes = StepUp(PlannerSettings.PlanStepMinutes);
+    ShowLimits();
+}
+
+void TForm12::DT_Down1Click() {
+    PlannerSettings.PlanStepMinutes = StepDown(PlannerSettings.PlanStepMinutes);
+    ShowLimits();
+}
+
+// ---- commands
+
+void TForm12::SaveDataClick() { SaveHomeData(); }
+
+void TForm12::BitBtn2Click() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!PrintDialog || !PrintDialog(printer, this)) return;
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QString title = QStringLiteral("KORVO ZELPHAR Planner   ") + Panel4->text();
+    if (DxStation.DxSelected) title += QStringLiteral("   Dx ") + Panel7->text();
+    PrintGrid(*model_, printer, title);
+}
+
+void TForm12::Label5Click() { Messages().Information(DateFormatInfoText); }
+
+void TForm12::CloseClick() {
+    if (closing_) return;
+    closing_ = true;
+    hide();
+    ReturnToOpener();
+}
+
+void TForm12::closeEvent(QCloseEvent* e) {
+    CloseClick();
+    e->accept();
+}
+
+}  // namespace korvo

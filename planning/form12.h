@@ -1,0 +1,103 @@
+// "Planner" (TForm12): lists for a range of UTC days the moments at which the
+// moon is usable from home (and the DX station), and the moon and sun rise/set
+// times. The planner engine (core/planner.h) computes finished table cells;
+// this window keeps the controls, runs the engine and shows its table in a
+// model/view grid.
+#pragma once
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "core/planner.h"
+
+class QPrinter;
+
+namespace korvo {
+
+class GridModel;
+class GridView;
+class TextPanel;
+class ClickLabel;
+
+class TForm12 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm12(QWidget* parent = nullptr);
+    ~TForm12() override;
+
+    // ---- handlers
+    void FormActivate();
+    void DateTimePicker1Change();
+    void DateTimePicker2Change();
+    void Calculate1Click();
+    void BitBtn41Click();  // "Moon ... Rise/Set"
+    void BitBtn51Click();  // "Sun ... Rise/Set"
+    void DxSelectClick();
+    void ClearDataBaseClick();
+    void HM_El_UpClick();
+    void HM_El_DnClick();
+    void Dx_El_UpClick();
+    void Dx_El_DnClick();
+    void Spatial_UpClick();
+    void Spatial_DnClick();
+    void DT_Up1Click();
+    void DT_Down1Click();
+    void SaveDataClick();
+    void BitBtn2Click();  // "Print"
+    void Label5Click();
+    void CloseClick();    // both "&Close" buttons and the close box
+
+    // The print dialog; true when the operator confirmed. Tests replace it
+    // (for example with one that makes the printer write a PDF file).
+    std::function<bool(QPrinter&, QWidget*)> PrintDialog;
+    // Shows the data base window for "Select a DX Station" (the application
+    // places it beside the table); by default the ShowDataBase hook.
+    std::function<void()> ShowDataBase;
+
+    // ---- controls
+    TextPanel *Panel4, *Panel3;  // home call sign and location; position
+    TextPanel *Panel7, *Panel6;  // DX call sign and location; position
+    QPushButton *ClearDataBase, *DxSelect;
+    QDateEdit *DateTimePicker1, *DateTimePicker2;
+    ClickLabel* Label5;
+    QLabel *Label6, *Label7;
+    TextPanel *Panel31, *Panel15, *Panel33, *Panel10;  // the limits and the increment
+    QToolButton *HM_El_Up, *HM_El_Dn, *Dx_El_Up, *Dx_El_Dn, *Spatial_Up, *Spatial_Dn, *DT_Up, *DT_Down;
+    QPushButton *BitBtn4, *BitBtn5, *Calculate, *SaveData, *BitBtn2, *BitBtn3, *BitBtn1;
+    GridView* ProfGrid1;
+    GridModel* Table() const { return model_; }
+
+    // The day numbers of the two dates.
+    ext PlanStartDay() const;
+    ext PlanEndDay() const;
+    // The last listing the engine made (empty before the first).
+    const TPlanTable& LastTable() const { return last_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void BuildUi();
+    void ShowTable(const TPlanTable& table, int minRows = 0);
+    void ClearTable();
+    void TitleRows();
+    bool DateCheck();
+    void ShowLimits();
+    void ShowStations();
+    void ShowStatus(PlanStatus status);
+    void RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run);
+    TCalendarDate StartDate() const;
+    TCalendarDate EndDate() const;
+
+    GridModel* model_ = nullptr;
+    TPlanTable last_;
+    bool closing_ = false;
+};
+
+}  // namespace korvo

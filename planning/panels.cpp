@@ -1,0 +1,75 @@
+#include "planning/panels.h"
+
+#include <QMouseEvent>
+
+#include "core/state.h"
+#include "widgets/screens.h"
+
+namespace korvo {
+
+TextPanel::TextPanel(QWidget* parent, const QString& text, Qt::Alignment align) : QLabel(text, parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setAlignment(align);
+    setMargin(2);
+}
+
+void TextPanel::setColours(const QColor& background, const QColor& font) {
+    QPalette p = palette();
+    if (background.isValid()) {
+        p.setColor(QPalette::Window, background);
+        setAutoFillBackground(true);
+    } else {
+        setAutoFillBackground(false);
+    }
+    p.setColor(QPalette::WindowText, font);
+    setPalette(p);
+}
+
+QFrame* ColourFrame(QWidget* parent, const QString& name, const QColor& background) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, Qt::black);
+    f->setPalette(p);
+    return f;
+}
+
+QPushButton* PanelButton(QWidget* parent, const QString& name, const QString& caption, const QColor& background) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setAutoFillBackground(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: 1px solid #404040; "
+                                    "padding: 3px 6px; } QPushButton:pressed { border-style: inset; }")
+                         .arg(background.name()));
+    return b;
+}
+
+QToolButton* ArrowButton(QWidget* parent, const QString& name, Qt::ArrowType arrow) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setArrowType(arrow);
+    b->setAutoRepeat(true);
+    b->setFixedSize(22, 16);
+    return b;
+}
+
+void ReturnToOpener() {
+    if (AutoTrackScreenActive) {
+        Call(Screens().RestartAutoTrack);
+    } else {
+        Call(Screens().SetMainTimer, true);
+        Call(Screens().ShowMain);
+        Call(Screens().MainUpdate);
+    }
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) emit clicked();
+    QLabel::mousePressEvent(e);
+}
+
+}  // namespace korvo

@@ -1,0 +1,547 @@
+// The planner, global spatial and distance calculator windows inside the
+// running program: the shipped sample data in a temporary working folder, a
+// fixed clock (2026-12-12 16:30 UTC, home Dwingeloo) and a recording message
+// service.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "../widgets/qapp_main.h"
+#include "app/windows.h"
+#include "core/homedata.h"
+#include "core/locator.h"
+#include "core/planner.h"
+#include "core/services.h"
+#include "core/stationfile.h"
+#include "core/timebase.h"
+#include "planning/panels.h"
+#include "widgets/grid.h"
+#include "widgets/numedit.h"
+#include "widgets/screens.h"
+
+using namespace korvo;
+namespace fs = std::filesystem;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+struct FixedZone : ITimeZoneQuery {
+    TimeZoneState Query() override { return TimeZoneState::Standard; }
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+class PlanWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("korvo-planwin-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* f : {"ZELPHAR.ini", "EMEHome.DAT", "KORVOSkyData.dat"})
+            fs::copy_file(fs::path(KORVO_DATA_DIR) / f, dir / f);
+        fs::current_path(dir);
+        ResetSharedState();
+        DxZoneKnown = false;
+        SetMessageService(&messages);
+        SetTimeZoneQuery(&zone);
+        SetClock(&clock);
+        clock.Set(ClockReading{2026, 12, 12, 16, 30, 0, 0});
+        windows = std::make_unique<AppWindows>();
+        g = windows->General.get();
+        g->FormActivate();
+        g->MainUpdate();
+    }
+    void TearDown() override {
+        windows.reset();
+        SetClock(nullptr);
+        SetTimeZoneQuery(nullptr);
+        SetMessageService(nullptr);
+        ResetSharedState();
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    int RowOf(const char* location) {
+        const GridModel* m = windows->Form5->PG1->gridModel();
+        for (int r = 1; r < m->rowCount(); ++r)
+            if (m->cell(0, r) == QString::fromUtf8(location)) return r;
+        return -1;
+    }
+    void SelectDx(const char* location) {
+        const int row = RowOf(location);
+        ASSERT_GT(row, 0) << location;
+        windows->Form5->PG1->setCurrentCell(0, row);
+        windows->Form5->DXSelectClick();
+        ASSERT_TRUE(DxStation.DxSelected);
+    }
+    TForm12& OpenPlanner() {
+        g->Planner1Click();
+        return *windows->Form12;
+    }
+    static void ExpectTableIs(const GridModel& m, const TPlanTable& t) {
+        ASSERT_EQ(m.rowCount(), static_cast<int>(t.Rows.size()));
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < PlannerColumns; ++c) {
+                const TGridCell& cell = t.Rows[r].Cells[c];
+                ASSERT_EQ(m.cell(c, r), Q(cell.Text)) << "row " << r << " column " << c;
+                const QColor font = m.fontColor(c, r).isValid() ? m.fontColor(c, r) : QColor(Qt::black);
+                ASSERT_EQ(font, ToQColor(cell.Font)) << "row " << r << " column " << c;
+                if (cell.Background != RgbButtonFace && cell.Background != RgbWhite)
+                    ASSERT_EQ(m.backgroundColor(c, r), ToQColor(cell.Background)) << "row " << r << " column " << c;
+            }
+    }
+
+    fs::path old, dir;
+    RecordingMessageService messages;
+    FixedZone zone;
+    FixedClock clock;
+    std::unique_ptr<AppWindows> windows;
+    TGeneral* g = nullptr;
+};
+
+// ---- planner
+
+TEST_F(PlanWindows, PlannerArrowsFollowTheirRules) {
+    TForm12& p = OpenPlanner();
+    struct Case {
+        void (TForm12::*click)();
+        std::function<void(ext)> set;
+        ext from;
+        QString shown;
+        TextPanel* TForm12::*panel;
+    };
+    auto step = [](ext v) { PlannerSettings.PlanStepMinutes = static_cast<int32_t>(v); };
+    auto home = [](ext v) { PlannerSettings.MinHomeElevation = v; };
+    auto dx = [](ext v) { PlannerSettings.MinDxElevation = v; };
+    auto spatial = [](ext v) { PlannerSettings.MaxSpatialOffset = v; };
+    const Case cases[] = {
+        {&TForm12::DT_Down1Click, step, 1, "5", &TForm12::Panel10},   // one step down from 1 gives 5
+        {&TForm12::DT_Down1Click, step, 5, "4", &TForm12::Panel10},
+        {&TForm12::DT_Down1Click, step, 15, "10", &TForm12::Panel10},
+        {&TForm12::DT_Up1Click, step, 0, "1", &TForm12::Panel10},
+        {&TForm12::DT_Up1Click, step, 4, "5", &TForm12::Panel10},
+        {&TForm12::DT_Up1Click, step, 5, "10", &TForm12::Panel10},
+        {&TForm12::HM_El_UpClick, home, 2.5L, "3.0", &TForm12::Panel31},
+        {&TForm12::HM_El_DnClick, home, 0.5L, "0.0", &TForm12::Panel31},
+        {&TForm12::HM_El_DnClick, home, 0, "0.0", &TForm12::Panel31},
+        {&TForm12::Dx_El_UpClick, dx, 0, "0.5", &TForm12::Panel15},
+        {&TForm12::Dx_El_DnClick, dx, 1, "0.5", &TForm12::Panel15},
+        {&TForm12::Spatial_UpClick, spatial, 85, "90", &TForm12::Panel33},
+        {&TForm12::Spatial_UpClick, spatial, 90, "90", &TForm12::Panel33},
+        {&TForm12::Spatial_DnClick, spatial, 10, "5", &TForm12::Panel33},
+        {&TForm12::Spatial_DnClick, spatial, 5, "5", &TForm12::Panel33},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        c.set(c.from);
+        (p.*c.click)();
+        EXPECT_EQ((p.*c.panel)->text(), c.shown) << "case " << i;
+        ++i;
+    }
+    // The arrows are real buttons.
+    PlannerSettings.PlanStepMinutes = 10;
+    QTest::mouseClick(p.DT_Down, Qt::LeftButton);
+    EXPECT_EQ(PlannerSettings.PlanStepMinutes, 5);
+}
+
+TEST_F(PlanWindows, CalculateShowsTheEnginesTableAndRestoresTheLiveFigures) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_FALSE(g->Timer1->isActive());
+    EXPECT_EQ(p.Panel7->text(), "VE3XQZ  Toronto");
+    EXPECT_EQ(p.Panel4->text(), Q(PlannerHomeStationText()));
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 10;
+    p.DateTimePicker2->setDate(QDate(2026, 12, 14));
+    const TClockState clockBefore = ClockState;
+    p.Calculate1Click();
+    EXPECT_FALSE(p.Label6->isVisible());
+    EXPECT_EQ(ClockState.DayNumber, clockBefore.DayNumber);
+
+    const TPlanResult ref = RunPlanner(PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 14}, true));
+    ASSERT_EQ(ref.Status, PlanStatus::Done);
+    ExpectTableIs(*p.Table(), ref.Table);
+    // Titles with a DX station, and steps with the DX columns filled.
+    const GridModel& m = *p.Table();
+    EXPECT_EQ(m.cell(7, 0), "DxLocal");
+    EXPECT_EQ(m.backgroundColor(7, 0), QColor(0, 255, 255));
+    EXPECT_EQ(m.backgroundColor(0, 0), QColor(192, 220, 192));
+    int steps = 0;
+    for (const TPlanRow& row : ref.Table.Rows)
+        if (row.Kind == PlanRowKind::Step) {
+            ++steps;
+            EXPECT_FALSE(row.Cells[8].Text.empty());
+        }
+    EXPECT_GT(steps, 10);
+    EXPECT_EQ(m.alignment(3, 5), Qt::Alignment(Qt::AlignCenter));
+    EXPECT_EQ(m.fixedRows(), 1);
+    for (int c = 0; c < PlannerColumns; ++c) EXPECT_GE(p.ProfGrid1->columnWidth(c), PlannerColumnWidths[c]);
+}
+
+TEST_F(PlanWindows, StartEqualsEndListsOneDayAndEndBeforeStartRefuses) {
+    TForm12& p = OpenPlanner();
+    PlannerSettings.PlanStepMinutes = 30;
+    p.DateTimePicker1->setDate(QDate(2026, 12, 12));
+    p.DateTimePicker2->setDate(QDate(2026, 12, 12));
+    p.Calculate1Click();
+    const GridModel& m = *p.Table();
+    EXPECT_EQ(m.cell(0, 1), "Sat");
+    EXPECT_EQ(m.cell(1, 1), "12");
+    EXPECT_EQ(m.cell(2, 1), "Dec");
+    EXPECT_EQ(m.cell(3, 1), "2026");
+    EXPECT_EQ(m.fontColor(0, 1), QColor(0, 0, 255));
+    // The listing ends with the next day's date row and nothing under it.
+    const int last = m.rowCount() - 1;
+    EXPECT_EQ(m.cell(0, last), "Sun");
+    EXPECT_EQ(m.cell(1, last), "13");
+    int steps = 0;
+    for (int r = 2; r < last; ++r) steps += !m.cell(0, r).isEmpty() && m.cell(0, r) != "Sun";
+    EXPECT_GT(steps, 0);
+    EXPECT_LE(steps, 48);
+
+    p.DateTimePicker1->setDate(QDate(2026, 12, 13));
+    EXPECT_TRUE(p.Label6->isVisibleTo(&p));
+    EXPECT_EQ(p.Label6->text(), "Start Date is after End Date");
+    p.Calculate1Click();
+    EXPECT_TRUE(p.Label6->isVisibleTo(&p));
+    EXPECT_EQ(m.rowCount(), 4);  // the title rows only
+    EXPECT_EQ(m.cell(0, 2), "");
+    p.DateTimePicker2->setDate(QDate(2026, 12, 13));
+    EXPECT_FALSE(p.Label6->isVisibleTo(&p));
+}
+
+TEST_F(PlanWindows, WithoutDxTheSunColumnsAreFilledAndAnIncrementBelowOneNeverRuns) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    p.ClearDataBaseClick();
+    EXPECT_FALSE(DxStation.DxSelected);
+    EXPECT_EQ(p.Panel7->text(), "Not selected");
+    EXPECT_EQ(p.Panel6->text(), "");
+    const GridModel& m = *p.Table();
+    EXPECT_EQ(m.cell(8, 0), "SunAz");
+    EXPECT_EQ(m.cell(9, 0), "SunEl");
+    EXPECT_EQ(m.backgroundColor(8, 0), QColor(255, 0, 0));
+    EXPECT_EQ(m.fontColor(9, 0), QColor(255, 255, 255));
+    EXPECT_EQ(m.cell(7, 0), "");
+
+    PlannerSettings.PlanStepMinutes = 5;
+    p.DateTimePicker2->setDate(p.DateTimePicker1->date());
+    p.Calculate1Click();
+    int sunRows = 0, steps = 0;
+    for (int r = 2; r < m.rowCount(); ++r) {
+        if (!m.backgroundColor(0, r).isValid() || m.cell(4, r).isEmpty()) continue;  // not a step row
+        ++steps;
+        EXPECT_EQ(m.cell(7, r), "");
+        EXPECT_EQ(m.cell(10, r), "");
+        EXPECT_EQ(m.cell(11, r), "");
+        EXPECT_EQ(m.fontColor(8, r), QColor(255, 0, 0));
+        if (!m.cell(9, r).isEmpty()) {
+            ++sunRows;
+            EXPECT_GE(m.cell(9, r).toDouble(), 0);
+        }
+    }
+    EXPECT_GT(steps, 0);
+    EXPECT_GT(sunRows, 0);  // the afternoon sun at Dwingeloo
+
+    PlannerSettings.PlanStepMinutes = 0;
+    p.Calculate1Click();
+    EXPECT_TRUE(p.Label6->isVisibleTo(&p));
+    EXPECT_EQ(m.rowCount(), 4);
+}
+
+TEST_F(PlanWindows, PrintWritesThePlanAsATableInPortrait) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 10;
+    p.Calculate1Click();
+    const QString pdf = QString::fromStdString((dir / "plan.pdf").string());
+    p.PrintDialog = [&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageOrientation(QPageLayout::Landscape);  // the planner prints portrait anyway
+        return true;
+    };
+    p.BitBtn2Click();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess run;
+    run.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("HmAz")) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains("DxLocal"));
+    EXPECT_TRUE(text.contains("VE3XQZ"));
+    // The first step row's figures, in one line of the printed table.
+    const GridModel& m = *p.Table();
+    int first = -1;
+    for (int r = 2; r < m.rowCount() && first < 0; ++r)
+        if (m.backgroundColor(0, r).isValid() && !m.cell(4, r).isEmpty()) first = r;
+    ASSERT_GT(first, 0);
+    const QString line = m.cell(0, first) + ".*" + m.cell(4, first) + ".*" + m.cell(5, first);
+    EXPECT_TRUE(text.contains(QRegularExpression(line))) << line.toStdString();
+    // Portrait: the page is taller than wide.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (info.waitForFinished(30000)) {
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const QRegularExpressionMatch size = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+))").match(out);
+        ASSERT_TRUE(size.hasMatch()) << out.toStdString();
+        EXPECT_GT(size.captured(2).toDouble(), size.captured(1).toDouble());
+    }
+    // A cancelled dialog prints nothing.
+    fs::remove(dir / "plan.pdf");
+    p.PrintDialog = [](QPrinter&, QWidget*) { return false; };
+    p.BitBtn2Click();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(PlanWindows, PlannerCommandsAndClosingReturnToTheOpener) {
+    TForm12& p = OpenPlanner();
+    p.Label5Click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'I');
+    EXPECT_EQ(messages.log[0].text, DateFormatInfoText);
+    EXPECT_EQ(p.Label5->text(), "U.T.C .  (Click here for date  info)");
+
+    // Save as Home Data writes the settings into the home data file.
+    PlannerSettings.PlanStepMinutes = 25;
+    p.SaveDataClick();
+    PlannerSettings.PlanStepMinutes = 3;
+    ASSERT_TRUE(LoadHomeData());
+    EXPECT_EQ(PlannerSettings.PlanStepMinutes, 25);
+
+    QTest::mouseClick(p.BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_TRUE(g->Timer1->isActive());
+
+    // Opened from the auto-track screen, closing goes back there.
+    int restarted = 0;
+    auto keep = Screens().RestartAutoTrack;
+    Screens().RestartAutoTrack = [&] { ++restarted; };
+    AutoTrackScreenActive = true;
+    Call(Screens().ShowPlanner);
+    p.close();
+    EXPECT_EQ(restarted, 1);
+    Screens().RestartAutoTrack = keep;
+    AutoTrackScreenActive = false;
+    EXPECT_TRUE(g->Planner1->isEnabled());
+}
+
+// ---- global spatial
+
+TEST_F(PlanWindows, SpatialTableShowsPlacesBelowTheHorizonGreyWithDashes) {
+    g->Spatialoffset1Click();
+    TForm2& s = *windows->Form2;
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_TRUE(SpatialComputing);
+    EXPECT_FALSE(g->Timer1->isActive());
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_TRUE(s.LoopTimer->isActive());
+    for (int i = 0; i < 50; ++i) s.Pass();
+    const GridModel& m = *s.Table();
+    const QColor grey(160, 160, 164), green(192, 220, 192);
+    int below = 0, above = 0;
+    for (const TSpatialPlace& place : SpatialPlaces) {
+        EXPECT_EQ(m.cell(place.Col, place.Row), QString::fromLatin1(place.Name));
+        const double el = m.cell(place.Col + 2, place.Row).toDouble();
+        const QString spatial = m.cell(place.Col + 3, place.Row);
+        if (el < 0) {
+            ++below;
+            EXPECT_EQ(spatial, "---") << place.Name;
+            for (int c = 1; c <= 3; ++c) EXPECT_EQ(m.backgroundColor(place.Col + c, place.Row), grey) << place.Name;
+        } else {
+            ++above;
+            EXPECT_EQ(m.backgroundColor(place.Col + 1, place.Row), green) << place.Name;
+        }
+    }
+    EXPECT_GT(below, 0);
+    EXPECT_GT(above, 0);
+    EXPECT_EQ(m.cell(1, 0), "Azimuth");
+    EXPECT_EQ(m.cell(2, 0), "Elevation");
+    EXPECT_EQ(m.cell(3, 0), "Spatial");
+    EXPECT_EQ(s.Panel1->text(), "Dx Station not selected   ");
+    EXPECT_TRUE(s.Panel20->text().startsWith("Az .. "));
+    EXPECT_EQ(SpatialIndex, 50);  // the DX hand-over index
+
+    s.CloseButtonClick();
+    EXPECT_FALSE(SpatialComputing);
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_TRUE(g->Timer1->isActive());
+    EXPECT_EQ(SpatialIndex, 1);  // the main window took the hand-over
+}
+
+TEST_F(PlanWindows, SpatialOffsetToTheHomePlaceIsZero) {
+    // Home in London, as the table has it.
+    HomeLatitude = DmsToRadians(51, 28, 0, "N");
+    HomeLongitude = DmsToRadians(0, 27, 0, "W");
+    TForm2& s = *windows->Form2;
+    s.Open();
+    for (int i = 0; i < 50; ++i) s.Pass();
+    const TSpatialPlace* london = nullptr;
+    for (const TSpatialPlace& p : SpatialPlaces)
+        if (std::string(p.Name) == "London") london = &p;
+    ASSERT_NE(london, nullptr);
+    ASSERT_GT(s.Table()->cell(london->Col + 2, london->Row).toDouble(), 0);  // the moon is up there
+    EXPECT_EQ(s.Table()->cell(london->Col + 3, london->Row), " 0");
+    s.StopAndHide();
+}
+
+TEST_F(PlanWindows, SpatialHourShiftCarriesTheDateAndRestoreFollowsTheClock) {
+    clock.Set(ClockReading{2026, 12, 31, 23, 30, 15, 0});
+    TForm2& s = *windows->Form2;
+    s.Open();
+    s.LoopTimerTimer();
+    EXPECT_EQ(s.Panel11->text(), "31/12/2026");
+    QTest::mouseClick(s.BitBtn5, Qt::LeftButton);  // + 1 Hour
+    EXPECT_EQ(s.Panel11->text(), "01/01/2027");
+    EXPECT_EQ(s.Panel13->text(), "UTC Time .. 00:30:15");
+    s.LoopTimerTimer();  // a shifted time stays put
+    EXPECT_EQ(s.Panel11->text(), "01/01/2027");
+    s.BitBtn6Click();  // - 1 Hour
+    s.BitBtn4Click();  // - 10 mins
+    EXPECT_EQ(s.Panel13->text(), "UTC Time .. 23:20:15");
+    EXPECT_EQ(s.Panel11->text(), "31/12/2026");
+    s.BitBtn2Click();  // + 10 Mins
+    s.BitBtn5Click();
+    EXPECT_EQ(s.Panel11->text(), "01/01/2027");
+    s.BitBtn3Click();  // Restore
+    s.LoopTimerTimer();
+    EXPECT_EQ(s.Panel11->text(), "31/12/2026");
+    EXPECT_EQ(s.Panel13->text(), "UTC Time .. 23:30:15");
+    s.CloseButtonClick();
+}
+
+// The loop is paced by the event loop: the table refreshes many times a
+// second and the buttons stay live between passes.
+TEST_F(PlanWindows, SpatialLoopRunsFromTheEventLoop) {
+    SelectDx("Toronto");
+    g->Spatialoffset1Click();
+    TForm2& s = *windows->Form2;
+    QTest::qWait(300);
+    EXPECT_TRUE(s.Panel1->text().startsWith("Az .. ")) << s.Panel1->text().toStdString();
+    EXPECT_TRUE(s.Panel1->text().contains("Spatial .. "));
+    EXPECT_TRUE(s.Panel13->text().startsWith("UTC Time .. 16:30"));
+    // Another window's command takes over without a return to the main window.
+    Call(Screens().CloseSpatial);
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_FALSE(SpatialComputing);
+    EXPECT_FALSE(s.LoopTimer->isActive());
+}
+
+// ---- distance calculator
+
+TEST_F(PlanWindows, DistanceCalculatorGridSquareEntryPutsTheDxAtTheSubSquareCentre) {
+    g->DistanceCalculator1Click();
+    TForm11& d = *windows->Form11;
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.CalculatorOpen);
+    EXPECT_EQ(Screens().DistCalcMode, 1);
+    EXPECT_EQ(d.Panel18->text(), "Not selected");
+    d.Edit20->setFocus();
+    QTest::keyClicks(d.Edit20, "qf22LE");
+    EXPECT_EQ(DxStation.GridSquare, "QF22le");
+    EXPECT_EQ(d.PBNumEdit1->intValue(), 37);
+    EXPECT_EQ(d.PBNumEdit2->intValue(), 48);
+    EXPECT_EQ(d.PBNumEdit3->intValue(), 45);
+    EXPECT_EQ(d.Edit15->text(), "S");
+    EXPECT_EQ(d.PBNumEdit4->intValue(), 144);
+    EXPECT_EQ(d.PBNumEdit5->intValue(), 57);
+    EXPECT_EQ(d.PBNumEdit6->intValue(), 30);
+    EXPECT_EQ(d.Edit19->text(), "E");
+    EXPECT_NEAR(static_cast<double>(DxStation.DxLatitude * DegPerRad), -37.8125, 1e-9);
+    EXPECT_NEAR(static_cast<double>(DxStation.DxLongitude * DegPerRad), 144.958333, 1e-4);
+    EXPECT_EQ(d.Panel18->text(), "");
+    EXPECT_EQ(d.Panel20->text(), Q(DistanceValueText(HomeToDxPath(), false)));
+    EXPECT_FALSE(d.Panel22->text().isEmpty());
+
+    // A bad square changes nothing.
+    d.Edit20->clear();
+    QTest::keyClicks(d.Edit20, "ZZ99aa");
+    EXPECT_EQ(DxStation.GridSquare, "QF22le");
+    // A letter that is not a hemisphere shows "?" and counts as north.
+    d.Edit15->clear();
+    QTest::keyClicks(d.Edit15, "x");
+    EXPECT_EQ(d.Edit15->text(), "?");
+    EXPECT_EQ(d.Edit20->text(), Q(StationGridSquare(DxStation)));
+}
+
+TEST_F(PlanWindows, DistanceCalculatorZeroPositionsAndTheSamePlace) {
+    HomeStation.LatDeg = HomeStation.LatMin = HomeStation.LatSec = 0;
+    HomeStation.LonDeg = HomeStation.LonMin = HomeStation.LonSec = 0;
+    HomeStation.LatHemisphere = "S";
+    HomeStation.LonHemisphere = "E";
+    g->DistanceCalculator1Click();
+    TForm11& d = *windows->Form11;
+    EXPECT_EQ(d.Edit11->text(), "IJ90xa");
+    // The DX station typed at the home position.
+    d.PBNumEdit7->setText("52");
+    emit d.PBNumEdit7->valueChanged(52);
+    EXPECT_EQ(HomeStation.LatDeg, 52);
+    EXPECT_EQ(d.Edit11->text(), Q(StationGridSquare(HomeStation)));
+    DxStation.DxSelected = true;
+    d.Edit15->setText("N");
+    d.Edit15Change();
+    for (auto [edit, v] : {std::pair{d.PBNumEdit1, 52}, std::pair{d.PBNumEdit4, 0}}) {
+        edit->setValue(v);
+        emit edit->valueChanged(v);
+    }
+    d.Edit19->setText("E");
+    d.Edit19Change();
+    HomeStation.LatHemisphere = "N";
+    d.Edit6->setText("N");
+    d.Edit6Change();
+    EXPECT_EQ(d.Panel20->text(), "0.0");
+    EXPECT_EQ(d.Panel22->text(), "");
+}
+
+TEST_F(PlanWindows, DistanceCalculatorMilesAndReverseBearingForADataBaseStation) {
+    g->DistanceCalculator1Click();
+    TForm11& d = *windows->Form11;
+    // A selection in the data base window brings the calculator up to date.
+    SelectDx("Toronto");
+    EXPECT_EQ(d.Panel18->text(), "VE3XQZ Toronto");
+    EXPECT_EQ(d.Edit20->text(), Q(DxStation.GridSquare));
+    const TPathResult path = HomeToDxPath();
+    EXPECT_EQ(d.Label7->text(), "Distance in Kms");
+    EXPECT_EQ(d.Panel20->text(), Q(FixedText(Round1(path.DistanceKm), 1)));
+    const ext direct = Round1(path.BearingRad * DegPerRad);
+    EXPECT_EQ(d.Panel22->text(), Q(FixedText(direct, 1)));
+    EXPECT_EQ(d.Label8->text(), "Direct Bearing");
+
+    d.Panel61Click();
+    EXPECT_EQ(d.Label7->text(), "Distance in Miles");
+    EXPECT_EQ(d.Panel20->text(), Q(FixedText(Round1(path.DistanceKm * 0.621371L), 1)));
+    d.Panel62Click();
+    EXPECT_EQ(d.Label8->text(), "Reverse Bearing");
+    const ext reverse = direct - 180 < 0 ? direct + 180 : direct - 180;
+    EXPECT_EQ(d.Panel22->text(), Q(FixedText(reverse, 1)));
+    d.Panel61Click();
+    EXPECT_EQ(d.Label7->text(), "Distance in Kms");
+
+    // Without a DX station the toggles do nothing.
+    DxStation.DxSelected = false;
+    d.Panel62Click();
+    EXPECT_EQ(d.Label8->text(), "Reverse Bearing");
+
+    d.CloseButtonClick();
+    EXPECT_FALSE(d.CalculatorOpen);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(g->Timer1->isActive());
+}
+
+}  // namespace
