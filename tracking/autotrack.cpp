@@ -22,6 +22,7 @@
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "main/dialogs.h"
+#include "tracking/comscreen.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
@@ -794,6 +795,7 @@ void TAutoTrack::SettingChange(NumEdit* e) {
 
 void TAutoTrack::InterfaceTypeClick() {
     korvo::Tracker.InterfaceType = InterfaceType->checkedId();
+    OpenStoredRotatorPort();
     Timer2.SetEnabled(Drive.Kind() != InterfaceKind::Demo);
     Timer2.SetInterval(std::max(0, Drive.PollIntervalMs()));
     FormActivate();

@@ -17,6 +17,8 @@ namespace korvo {
 
 namespace {
 
+TComScreen* theComScreen = nullptr;
+
 QString PortNameOf(int n) { return QStringLiteral("COM%1").arg(n); }
 
 void SetTextColour(QWidget* w, const QColor& c) {
@@ -166,6 +168,7 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     // A device that went away: the list shows it at once.
     connect(&ComPort1, &SerialPort::DeviceLost, this, [this] { RefreshPortList(); });
 
+    theComScreen = this;
     Screens().ShowComScreen = [this] {
         show();
         raise();
@@ -183,7 +186,10 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     }
 }
 
-TComScreen::~TComScreen() { Screens().ShowComScreen = nullptr; }
+TComScreen::~TComScreen() {
+    if (theComScreen == this) theComScreen = nullptr;
+    Screens().ShowComScreen = nullptr;
+}
 
 bool TComScreen::OpenReporting() {
     try {
@@ -212,8 +218,14 @@ void TComScreen::FormCreate() {
     RefreshPortList();
 }
 
+void OpenStoredRotatorPort() {
+    if (theComScreen) theComScreen->OpenStoredPort();
+}
+
+// Demo needs no port: the stored one is opened when a type that talks to
+// the interface box is in use.
 void TComScreen::OpenStoredPort() {
-    if (ComPort1.IsOpen() || SerialSettings.PortName.empty()) return;
+    if (ComPort1.IsOpen() || SerialSettings.PortName.empty() || Tracker.InterfaceType == 3) return;
     try {
         ComPort1.SetDeviceName(SerialSettings.PortName);
     } catch (const SerialError& e) {
@@ -221,13 +233,7 @@ void TComScreen::OpenStoredPort() {
         return;
     }
     ComPort1.ApplySettings(SerialSettings, true);
-    // Demo needs no port: a missing one is worth a message only when the
-    // rotator is to be driven through it.
-    try {
-        ComPort1.Open();
-    } catch (const SerialError& e) {
-        if (Tracker.InterfaceType != 3) Messages().Error(e.what());
-    }
+    OpenReporting();
     RefreshPortList();
 }
 

@@ -28,7 +28,8 @@ public:
 
     // Creation: open the stored port (when one is stored) and show the settings.
     void FormCreate();
-    // Opens the stored port once the home data record has been read.
+    // Opens the stored port once the home data record has been read (not
+    // for Demo, which needs none).
     void OpenStoredPort();
     void RefreshPortList();
     void COM1Select1Click();
@@ -73,5 +74,8 @@ private:
     void TimerChange(QLineEdit* edit, int32_t& field);
     bool showing_ = false;  // settings are being shown: no change handlers
 };
+
+// The set-up window's OpenStoredPort, if the window exists.
+void OpenStoredRotatorPort();
 
 }  // namespace korvo

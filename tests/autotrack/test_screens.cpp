@@ -116,6 +116,7 @@ TEST_F(ComScreen, CloseHandsBackToTheActiveScreen) {
 TEST_F(ComScreen, StoredPortIsOpenedOnceTheHomeDataIsRead) {
     for (int type : {3, 0}) {
         Close();
+        messages.log.clear();
         HomeDataRecord home = Home();
         home.PortName = "COM2";
         home.InterfaceType = type;
@@ -125,6 +126,11 @@ TEST_F(ComScreen, StoredPortIsOpenedOnceTheHomeDataIsRead) {
         WaitFor([&] { return !messages.log.empty(); }, type == 3 ? 300 : 3000);
         if (type == 3) {
             EXPECT_TRUE(messages.log.empty()) << "Demo needs no port";
+            OpenAutoTrack();
+            at->InterfaceType->button(0)->setChecked(true);
+            at->InterfaceTypeClick();  // Digital wants the stored port
+            ASSERT_EQ(messages.log.size(), 1u);
+            EXPECT_NE(messages.log[0].text.find("COM2"), std::string::npos) << messages.log[0].text;
             continue;
         }
         ASSERT_EQ(messages.log.size(), 1u);

@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::directory_iterator(KORVO_DATA_DIR))
         if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename(), fs::copy_options::overwrite_existing);
     fs::current_path(work);
+    // No bytes go to this machine's own serial ports.
+    if (QFile map(QStringLiteral("ComPorts.ini")); map.open(QIODevice::WriteOnly))
+        map.write("COM1=/dev/korvo-shots-1\nCOM2=/dev/korvo-shots-2\nCOM3=/dev/korvo-shots-3\nCOM4=/dev/korvo-shots-4\n");
 
     RecordingMessageService messages;
     SetMessageService(&messages);
@@ -72,23 +75,22 @@ int main(int argc, char** argv) {
         Call(Screens().ShowHomeSetup);
         Settle(300);
         failures += !Save(windows.Form3.get(), out + QStringLiteral("/home-setup.png"));
-        // The planner: three days from the fixed instant with the DX station.
-        g.Planner1Click();
+#if HAVE_KORVO_TRACKING
+        // Auto tracking in Demo: the simulated antenna on its way to the moon.
+        g.AutoTrack1Click();
+        TAutoTrack& at = *windows.AutoTrack;
+        at.StopTimers();
+        at.AutoClick();
+        for (int i = 0; i < 60; ++i) at.Timer1Timer();
+        at.Label9Click();
         Settle(300);
-        windows.Form12->DateTimePicker2->setDate(windows.Form12->DateTimePicker1->date().addDays(2));
-        for (int i = 0; i < 10; ++i) windows.Form12->Spatial_UpClick();  // every spatial offset
-        windows.Form12->Calculate1Click();
+        failures += !Save(&at, out + QStringLiteral("/auto-track.png"));
+        at.ComPortSetup1Click();
         Settle(300);
-        failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner.png"));
-        windows.Form12->CloseClick();
-        g.Spatialoffset1Click();
-        Settle(800);
-        failures += !Save(windows.Form2.get(), out + QStringLiteral("/global-spatial.png"));
-        windows.Form2->CloseButtonClick();
-        g.DistanceCalculator1Click();
-        Settle(300);
-        failures += !Save(windows.Form11.get(), out + QStringLiteral("/distance-calculator.png"));
-        windows.Form11->CloseButtonClick();
+        failures += !Save(windows.ComScreen.get(), out + QStringLiteral("/comport-setup.png"));
+        windows.ComScreen->CloseButtonClick();
+        at.Main1Click();
+#endif
     }
     SetClock(nullptr);
     SetTimeZoneQuery(nullptr);
