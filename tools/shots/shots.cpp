@@ -75,6 +75,23 @@ int main(int argc, char** argv) {
         Call(Screens().ShowHomeSetup);
         Settle(300);
         failures += !Save(windows.Form3.get(), out + QStringLiteral("/home-setup.png"));
+        // The planner: three days from the fixed instant with the DX station.
+        g.Planner1Click();
+        Settle(300);
+        windows.Form12->DateTimePicker2->setDate(windows.Form12->DateTimePicker1->date().addDays(2));
+        for (int i = 0; i < 10; ++i) windows.Form12->Spatial_UpClick();  // every spatial offset
+        windows.Form12->Calculate1Click();
+        Settle(300);
+        failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner.png"));
+        windows.Form12->CloseClick();
+        g.Spatialoffset1Click();
+        Settle(800);
+        failures += !Save(windows.Form2.get(), out + QStringLiteral("/global-spatial.png"));
+        windows.Form2->CloseButtonClick();
+        g.DistanceCalculator1Click();
+        Settle(300);
+        failures += !Save(windows.Form11.get(), out + QStringLiteral("/distance-calculator.png"));
+        windows.Form11->CloseButtonClick();
 #if HAVE_KORVO_TRACKING
         // Auto tracking in Demo: the simulated antenna on its way to the moon.
         g.AutoTrack1Click();
