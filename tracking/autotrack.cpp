@@ -642,9 +642,11 @@ void TAutoTrack::Activate() {
     TrackingStart();
 }
 
+// Without its cycle nothing would ever stop a running motor.
 void TAutoTrack::StopTimers() {
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
+    StopMotorsIfRunning();
 }
 
 void TAutoTrack::StopMotorsIfRunning() {
@@ -705,6 +707,7 @@ void TAutoTrack::NoiseScreen1Click() {
 void TAutoTrack::Planner1Click() {
     StopMotorsClick();
     Timer1.SetEnabled(false);
+    StopMotorsIfRunning();
     Call(Screens().StopSourcesTimers);
     Call(Screens().StopSkyTimer);
     hide();

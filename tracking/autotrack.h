@@ -54,6 +54,7 @@ public:
     void TrackingStart();
     // The window becomes the active screen: timers on, shown, one cycle.
     void Activate();
+    // Both timers off; a running motor is stopped, as nothing else would.
     void StopTimers();
     // Motors stop when a flag is on and the port is open (quitting).
     void StopMotorsIfRunning();

@@ -197,6 +197,13 @@ TEST_F(AutoTrackScreen, ArrowsToggleTheirMotorAndStopActionsClearEverything) {
     at->CWClick();
     at->StopMotorsClick();
     EXPECT_FALSE(at->Drive.AnyMotorOn());
+
+    // A screen that stops this one's cycle stops its motors too.
+    at->AutoTrack1Click();
+    at->UpArrowClick();
+    Call(Screens().StopAutoTrackTimers);
+    EXPECT_FALSE(at->Timer1.Enabled());
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
 }
 
 TEST_F(AutoTrackScreen, ParkRunsToTheRecordedPositionAndEnds) {
