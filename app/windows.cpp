@@ -11,6 +11,9 @@ AppWindows::AppWindows() {
     General = std::make_unique<TGeneral>();
     Form3 = std::make_unique<TForm3>(General.get());
     Form2 = std::make_unique<TForm2>();
+#if HAVE_KORVO_SKY
+    Form7 = std::make_unique<TForm7>();
+#endif
     Form12 = std::make_unique<TForm12>();
     Form5 = std::make_unique<TForm5>(nullptr);
     Form5->RunUpdateNow = [] { UpdateNow(); };
@@ -28,6 +31,10 @@ AppWindows::AppWindows() {
     Form11 = std::make_unique<TForm11>();
     Form5->ComputeDistance = [this] { Form11->ComputeDistance(); };
     Form5->DistanceCalcOpen = [this] { return Form11->CalculatorOpen && Form11->isVisible(); };
+#if HAVE_KORVO_SKY
+    Form4 = std::make_unique<TForm4>();
+    Form9 = std::make_unique<TForm9>();
+#endif
 #if HAVE_KORVO_TRACKING
     AutoTrack = std::make_unique<TAutoTrack>();
     ComScreen = std::make_unique<TComScreen>(&AutoTrack->Drive);

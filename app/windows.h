@@ -9,6 +9,11 @@
 #include "planning/form12.h"
 #include "planning/form2.h"
 #include "planning/form5.h"
+#if HAVE_KORVO_SKY
+#include "sky/form4.h"
+#include "sky/form7.h"
+#include "sky/form9.h"
+#endif
 #if HAVE_KORVO_TRACKING
 #include "tracking/autotrack.h"
 #include "tracking/comscreen.h"
@@ -28,6 +33,11 @@ struct AppWindows {
     std::unique_ptr<TForm12> Form12;  // planner
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm11> Form11;  // distance calculator
+#if HAVE_KORVO_SKY
+    std::unique_ptr<TForm7> Form7;  // sky temperature
+    std::unique_ptr<TForm4> Form4;  // user RA/Dec input
+    std::unique_ptr<TForm9> Form9;  // tracking sources
+#endif
 #if HAVE_KORVO_TRACKING
     std::unique_ptr<TAutoTrack> AutoTrack;
     std::unique_ptr<TComScreen> ComScreen;  // owns the serial port; goes first, stopping motors

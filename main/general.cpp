@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -75,6 +76,11 @@ TPanel::TPanel(const QString& caption, QWidget* parent) : QLabel(caption, parent
 
 void TPanel::show(const QString& text) {
     if (this->text() != text) setText(text);
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (rect().contains(e->position().toPoint())) emit clicked();
 }
 
 TGeneral::TGeneral(QWidget* parent) : QMainWindow(parent) {
@@ -333,6 +339,9 @@ void TGeneral::BuildUi() {
             qApp->quit();
         }
     });
+    // The right ascension panel opens the user RA/Dec input.
+    Panel37->setToolTip(QStringLiteral("Click to enter a User RA and Dec"));
+    connect(Panel37, &TPanel::clicked, this, [] { Call(Screens().ShowUserRaDec); });
     connect(pg2_, &GridView::cellClicked, this, &TGeneral::PG2Click);
     connect(pg2_, &GridView::cellDoubleClicked, this, [this](int, int) { DXSelectDblClick(); });
 }

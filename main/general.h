@@ -26,6 +26,12 @@ class TPanel : public QLabel {
 public:
     explicit TPanel(const QString& caption = QString(), QWidget* parent = nullptr);
     void show(const QString& text);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 class TGeneral : public QMainWindow {

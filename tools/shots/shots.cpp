@@ -92,6 +92,19 @@ int main(int argc, char** argv) {
         Settle(300);
         failures += !Save(windows.Form11.get(), out + QStringLiteral("/distance-calculator.png"));
         windows.Form11->CloseButtonClick();
+#if HAVE_KORVO_SKY
+        windows.Form3->close();
+        g.Sources1Click();
+        windows.Form9->Timer1Timer();
+        Settle(300);
+        failures += !Save(windows.Form9.get(), out + QStringLiteral("/tracking-sources.png"));
+        windows.Form9->ProfGrid1SelectCell(0, 1);  // follow the moon again
+        windows.Form9->ProfGrid1DblClick();
+        g.NoiseScreen1Click();
+        Settle(300);
+        failures += !Save(windows.Form7.get(), out + QStringLiteral("/sky-map.png"));
+        windows.Form7->CloseButtonClick();
+#endif
 #if HAVE_KORVO_TRACKING
         // Auto tracking in Demo: the simulated antenna on its way to the moon.
         g.AutoTrack1Click();

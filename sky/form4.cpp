@@ -1,0 +1,157 @@
+#include "sky/form4.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "core/homedata.h"
+#include "core/state.h"
+#include "sky/activescreen.h"
+#include "widgets/numedit.h"
+#include "widgets/screens.h"
+
+namespace korvo {
+
+void UserPositionChanged() {
+    TUserPosition& u = UserPosition;
+    u.UserRaHours = u.UserRaH + u.UserRaM / 60.0L + u.UserRaS / 3600.0L;
+    const ext dec = std::abs(u.UserDecD) + u.UserDecM / 60.0L + u.UserDecS / 3600.0L;
+    u.UserDecDeg = u.UserDecD < 0 ? -dec : dec;
+    SourceIndex = 19;
+    SourceName = "User RA/Dec";
+}
+
+TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("User RA and Dec Input"));
+    BuildUi();
+    Screens().ShowUserRaDec = [this] { Open(); };
+}
+
+TForm4::~TForm4() { Screens().ShowUserRaDec = nullptr; }
+
+void TForm4::BuildUi() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(166, 202, 240));  // sky blue
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto edit = [this](void (TForm4::*handler)()) {
+        auto* e = new NumEdit(this);
+        e->setMaximumWidth(70);
+        e->setAlignment(Qt::AlignCenter);
+        connect(e, &NumEdit::valueChanged, this, handler);
+        return e;
+    };
+    RAHours = edit(&TForm4::RAHoursChange);
+    RAMins = edit(&TForm4::RAMinsChange);
+    RASecs = edit(&TForm4::RASecsChange);
+    DecDeg = edit(&TForm4::DecDegChange);
+    DecMins = edit(&TForm4::DecMinsChange);
+    DecSecs = edit(&TForm4::DecSecsChange);
+
+    auto group = [this](const QString& title, const QStringList& units, const QList<NumEdit*>& edits) {
+        auto* g = new QGroupBox(title, this);
+        auto* l = new QGridLayout(g);
+        for (int i = 0; i < 3; ++i) {
+            auto* u = new QLabel(units[i], g);
+            u->setAlignment(Qt::AlignCenter);
+            l->addWidget(u, 0, i);
+            l->addWidget(edits[i], 1, i);
+        }
+        return g;
+    };
+    SaveData = new QPushButton(QStringLiteral("Save Data"), this);
+    SaveData->setDefault(true);
+    CloseButton = new QPushButton(QStringLiteral("&Close"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SaveData);
+    buttons->addWidget(CloseButton);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(group(QStringLiteral("Right Ascention"),
+                           {QStringLiteral("Hours"), QStringLiteral("Minutes"), QStringLiteral("Seconds")},
+                           {RAHours, RAMins, RASecs}));
+    outer->addWidget(group(QStringLiteral("Declination"),
+                           {QStringLiteral("Degrees"), QStringLiteral("Minutes"), QStringLiteral("Seconds")},
+                           {DecDeg, DecMins, DecSecs}));
+    outer->addLayout(buttons);
+    connect(SaveData, &QPushButton::clicked, this, &TForm4::SaveDataClick);
+    connect(CloseButton, &QPushButton::clicked, this, &TForm4::CloseButtonClick);
+}
+
+void TForm4::Open() {
+    show();
+    raise();
+    activateWindow();
+    FormActivate();
+}
+
+void TForm4::FormActivate() {
+    const TUserPosition& u = UserPosition;
+    RAHours->setValue(u.UserRaH);
+    RAMins->setValue(u.UserRaM);
+    RASecs->setValue(u.UserRaS);
+    DecDeg->setValue(u.UserDecD);
+    DecMins->setValue(u.UserDecM);
+    DecSecs->setValue(u.UserDecS);
+}
+
+void TForm4::RAHoursChange() {
+    UserPosition.UserRaH = RAHours->intValue();
+    UserPositionChanged();
+}
+void TForm4::RAMinsChange() {
+    UserPosition.UserRaM = RAMins->intValue();
+    UserPositionChanged();
+}
+void TForm4::RASecsChange() {
+    UserPosition.UserRaS = RASecs->intValue();
+    UserPositionChanged();
+}
+void TForm4::DecDegChange() {
+    UserPosition.UserDecD = DecDeg->intValue();
+    UserPositionChanged();
+}
+void TForm4::DecMinsChange() {
+    UserPosition.UserDecM = DecMins->intValue();
+    UserPositionChanged();
+}
+void TForm4::DecSecsChange() {
+    UserPosition.UserDecS = DecSecs->intValue();
+    UserPositionChanged();
+}
+
+void TForm4::SaveDataClick() { SaveHomeData(); }
+
+void TForm4::CloseButtonClick() {
+    if (!AutoTrackScreenActive) {
+        Call(Screens().SetSourceNameColour, QColor(255, 255, 0));
+        PlanetChosen = false;
+    }
+    ReturnToActiveScreen();
+    hide();
+}
+
+void TForm4::FormDblClick() { hide(); }
+void TForm4::FormMouseWheel() { hide(); }
+
+void TForm4::mouseDoubleClickEvent(QMouseEvent*) { FormDblClick(); }
+void TForm4::wheelEvent(QWheelEvent*) { FormMouseWheel(); }
+
+void TForm4::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        CloseButtonClick();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        SaveDataClick();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+}  // namespace korvo

@@ -1,0 +1,49 @@
+// The user RA/Dec input: the position of an object outside the catalogue,
+// followed as source 19 from the first keystroke.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+
+namespace korvo {
+
+class NumEdit;
+
+class TForm4 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget* parent = nullptr);
+    ~TForm4() override;
+
+    // Handlers named after their controls.
+    void FormActivate();
+    void RAHoursChange();
+    void RAMinsChange();
+    void RASecsChange();
+    void DecDegChange();
+    void DecMinsChange();
+    void DecSecsChange();
+    void SaveDataClick();
+    void CloseButtonClick();
+    void FormDblClick();
+    void FormMouseWheel();
+
+    void Open();
+
+    NumEdit *RAHours, *RAMins, *RASecs, *DecDeg, *DecMins, *DecSecs;
+    QPushButton *SaveData, *CloseButton;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void BuildUi();
+};
+
+// The user position from its six whole numbers; the sign of the declination
+// is the sign of its degrees. Makes the user position the followed source.
+void UserPositionChanged();
+
+}  // namespace korvo
