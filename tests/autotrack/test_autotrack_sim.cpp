@@ -40,6 +40,13 @@ protected:
         ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
         WriteText("ComPorts.ini", "COM3=" + device.toStdString() + "\n");
         com->Com3Select1Click();
+        // A pseudo terminal number is soon used again: a test running beside
+        // this one may still hold the lock of its own, just vanished, device.
+        for (int i = 0; i < 30 && !com->ComPort1.IsOpen(); ++i) {
+            WaitFor([] { return false; }, 100);
+            messages.log.clear();
+            com->Com3Select1Click();
+        }
         ASSERT_TRUE(com->ComPort1.IsOpen()) << (messages.log.empty() ? "" : messages.log[0].text);
         EXPECT_EQ(com->PortButtons[2]->text(), QStringLiteral("COM3 ... Port is Open and selected."));
     }
@@ -196,7 +203,8 @@ TEST_F(SimTrack, LostDeviceWhileTrackingIsReportedOnceAndTheScreenGoesOn) {
     EXPECT_EQ(messages.log[0].kind, 'E');
     EXPECT_FALSE(at->Drive.AnyMotorOn());
     EXPECT_FALSE(RotatorState.AutoTrackOn);
-    EXPECT_EQ(com->PortButtons[2]->text(), QStringLiteral("COM3 ... Port is NOT available."));
+    // (Whether the device name is free again depends on other pseudo terminals.)
+    EXPECT_NE(com->PortButtons[2]->text(), QStringLiteral("COM3 ... Port is Open and selected."));
     EXPECT_EQ(at->PortStatus->text(), QStringLiteral("Port NOT open"));
 }
 
