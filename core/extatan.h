@@ -35,7 +35,8 @@ inline ext AtanRatio(ext n, ext d) {
     const ext c = static_cast<ext>(k) / Steps;
     const ext z = (n - c * d) / (d + c * n);
     const ext z2 = z * z;
-    const ext series = z - z * z2 * (1.0L / 3 - z2 * (1.0L / 5 - z2 * (1.0L / 7 - z2 * (1.0L / 9 - z2 / 11))));
+    // |z| <= 1/128: the first term left out, z^11/11, is below 1e-24.
+    const ext series = z - z * z2 * (1.0L / 3 - z2 * (1.0L / 5 - z2 * (1.0L / 7 - z2 * (1.0L / 9))));
     return Table[k] + series;
 }
 

@@ -308,6 +308,36 @@ TEST_F(PlanWindows, PrintWritesThePlanAsATableInPortrait) {
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+TEST_F(PlanWindows, SelectingADxStationFromThePlannerAndTheRiseSetListings) {
+    TForm12& p = OpenPlanner();
+    EXPECT_EQ(p.Panel7->text(), "Not selected");
+    QTest::mouseClick(p.DxSelect, Qt::LeftButton);
+    TForm5& db = *windows->Form5;
+    EXPECT_TRUE(db.isVisible());
+    EXPECT_EQ(db.pos(), QPoint(400, 150));
+    EXPECT_FALSE(DxStation.DxSelected);  // nothing is chosen until the data base's selection
+    SelectDx("Toronto");
+    EXPECT_FALSE(db.isVisible());
+    // Back in the planner: the new station's panels and titles.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&p, &activate);
+    EXPECT_EQ(p.Panel7->text(), "VE3XQZ  Toronto");
+    EXPECT_EQ(p.Panel6->text(), Q(PlannerDxPositionText()));
+    EXPECT_EQ(p.Table()->cell(7, 0), "DxLocal");
+
+    p.DateTimePicker2->setDate(QDate(2026, 12, 13));
+    const TPlannerInputs in = PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true);
+    p.BitBtn41Click();
+    ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Moon, in).Table);
+    EXPECT_EQ(p.Table()->cell(0, 2), "Moon");
+    p.BitBtn51Click();
+    ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Sun, in).Table);
+    EXPECT_EQ(p.Table()->cell(0, 2), "Sun");
+    // A returning focus (a message box, the print dialog) keeps the listing.
+    QApplication::sendEvent(&p, &activate);
+    EXPECT_EQ(p.Table()->cell(0, 2), "Sun");
+}
+
 TEST_F(PlanWindows, PlannerCommandsAndClosingReturnToTheOpener) {
     TForm12& p = OpenPlanner();
     p.Label5Click();
