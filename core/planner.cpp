@@ -111,6 +111,9 @@ public:
     template <typename Step>
     void Run(TPlanTable& table, int64_t stepMinutes, int64_t rowsPerDay, bool emptyRowBeforeDate, Step&& step) {
         ClockState.DayNumber = startDay_;
+        // Whole minutes: the precise ephemeris would count the live clock's
+        // milliseconds left in the shared clock.
+        ClockState.Millisecond = 0;
         // The sidereal base stays the start year's for the whole listing.
         YearSiderealBase(in_.StartDate.Year, ClockState.YearDay0, ClockState.SiderealBase);
         const int64_t days = static_cast<int64_t>(endDay_ - startDay_) + 1;

@@ -430,6 +430,21 @@ TEST_F(PlannerTest, SharedStateIsLeftAsItWas) {
     for (const TPlanRow* s : steps) EXPECT_NE(s->Cells[13].Text, "3850");
 }
 
+// The listing is for whole minutes whatever the live clock left in the shared
+// clock (the precise ephemeris counts milliseconds), and the live clock gets
+// its milliseconds back.
+TEST_F(PlannerTest, LiveMillisecondsDoNotShiftThePreciseListing) {
+    SetDx(35.6895L, 139.6917L, 9);
+    Ephemeris = EphemerisMode::Precise;
+    ClockState.Millisecond = 0;
+    const std::string atWholeMinutes = PlanTableCsv(RunPlanner(Inputs(Jan10, Jan10, 10, true)).Table);
+    ClockState.Millisecond = 999;
+    const std::string afterALiveTick = PlanTableCsv(RunPlanner(Inputs(Jan10, Jan10, 10, true)).Table);
+    EXPECT_EQ(ClockState.Millisecond, 999);
+    Ephemeris = EphemerisMode::Standard;
+    EXPECT_EQ(afterALiveTick, atWholeMinutes);
+}
+
 TEST(PlannerArrows, StepsAndLimits) {
     struct StepCase {
         int32_t from, up, down;
