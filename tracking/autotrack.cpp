@@ -17,6 +17,7 @@
 
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/planetdisplay.h"
 #include "core/services.h"
 #include "core/skytable.h"
 #include "core/timebase.h"
@@ -147,6 +148,7 @@ TAutoTrack::TAutoTrack(TickSource tick, QWidget* parent)
         DrawState();
     };
     s.AutoTrackDriveStep = [this] { DriveStep(); };
+    s.RefreshAutoTrackPlanet = [this] { RefreshPlanet(); };
     // A home data file loaded elsewhere: show its settings here too.
     s.RefreshAfterHomeLoad = [this, before = s.RefreshAfterHomeLoad] {
         Call(before);
@@ -166,6 +168,7 @@ TAutoTrack::~TAutoTrack() {
     s.RestartAutoTrack = nullptr;
     s.StopRotatorMotors = nullptr;
     s.AutoTrackDriveStep = nullptr;
+    s.RefreshAutoTrackPlanet = nullptr;
     s.RefreshAfterHomeLoad = nullptr;
 }
 
@@ -362,6 +365,11 @@ void TAutoTrack::BuildUi() {
     Panel37 = panel(QString(), Panel43);
     Panel18 = panel(QString(), Panel43);
     Panel29 = panel(QString(), Panel43);
+    Panel26 = panel(QString(), Panel43);
+    Panel34 = panel(QString(), Panel43);
+    Panel38 = panel(QString(), Panel43);
+    Panel39 = panel(QString(), Panel43);
+    for (TPanel* p : {Panel26, Panel34, Panel38, Panel39}) p->setVisible(false);
     Panel6 = panel(QString(), Panel43, &medium);
     Panel25 = panel(QString(), Panel43, &medium);
     Label1 = label(QString(), Panel43);
@@ -396,6 +404,10 @@ void TAutoTrack::BuildUi() {
     sl->addWidget(Panel37, r++, 1);
     sl->addWidget(Panel18, r, 0);
     sl->addWidget(Panel29, r++, 1);
+    sl->addWidget(Panel26, r, 0);
+    sl->addWidget(Panel34, r++, 1);
+    sl->addWidget(Panel38, r, 0);
+    sl->addWidget(Panel39, r++, 1);
     sl->addWidget(Panel6, r, 0);
     sl->addWidget(Panel25, r++, 1);
     sl->addWidget(Label1, r, 0);
@@ -956,8 +968,10 @@ void TAutoTrack::ShowAstronomy() {
     }
     Panel9->show(HomeStation.SummerTime == 1 ? QStringLiteral("Summer Time") : QStringLiteral("Winter Time"));
     // 6. Home pointing.
-    Panel19->show(Fixed(p.PointAxis1Deg, 5, 2));
-    Panel31->show(Fixed(p.PointAxis2Deg, 4, 2));
+    if (SourceIndex < 100) {
+        Panel19->show(Fixed(p.PointAxis1Deg, 5, 2));
+        Panel31->show(Fixed(p.PointAxis2Deg, 4, 2));
+    }
     // 7. DX panels.
     if (moon && DxStation.DxSelected) {
         const std::string& h = HomeStation.LatHemisphere;
@@ -1008,16 +1022,34 @@ void TAutoTrack::ShowAstronomy() {
         }
         SkyTempLookup();
         Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
-    } else if (SourceIndex >= 100) {
-        Panel28->show(QStringLiteral("GHA ") + Fixed(RadToDeg2(b.GreenwichHourAngle), 5, 2) + QStringLiteral("°"));
-        Panel37->show(QStringLiteral("R.A. ") + Fixed(raDeg / 15, 5, 2) + QStringLiteral("h"));
-        Panel18->show(QStringLiteral("Dec ") + Fixed(RadToDeg2(b.Declination), 5, 2) + QStringLiteral("°"));
     }
+    // A planet's texts come from the planet routine (RefreshPlanet).
     const bool planet = SourceIndex >= 100 && SourceIndex <= 107;
     for (QWidget* w : {static_cast<QWidget*>(Panel41), static_cast<QWidget*>(Panel40),
                        static_cast<QWidget*>(Panel21)})
         SetVisible(w, !planet);
+    for (QWidget* w : {Panel26, Panel34, Panel38, Panel39}) SetVisible(w, planet);
     ShowPortStatus();
+}
+
+void TAutoTrack::RefreshPlanet() {
+    const TPlanetTexts& t = PlanetTexts;
+    if (t.ClockWritten) {
+        Label4->setText(QStringLiteral("UTC   ") + Q(t.UtcDate));
+        Panel1->show(Q(t.UtcTime));
+        Panel8->show(Q(t.LocalTime));
+    }
+    Panel28->show(Q(t.Gha));
+    Panel37->show(Q(t.Ra));
+    Panel18->show(Q(t.Dec));
+    Panel26->show(Q(t.EchoDelay));
+    Panel34->show(Q(t.LightDelay));
+    Panel38->show(Q(t.Distance));
+    Panel39->show(Q(t.PathLoss));
+    if (t.AimWritten) {
+        Panel19->show(Q(t.Azimuth));
+        if (PlanetChosen) Panel31->show(Q(t.Elevation));
+    }
 }
 
 void TAutoTrack::ShowPortStatus() {

@@ -110,6 +110,8 @@ public:
 
     // The picture of the drive's state: readouts, glyphs, lamps and labels.
     void DrawState();
+    // The followed planet's texts, as the planet routine made them.
+    void RefreshPlanet();
 
     // ---- controls
     TPanel *Panel11, *Panel16;  // azimuth and elevation readouts
@@ -136,6 +138,7 @@ public:
     TPanel *Panel8, *Panel1, *Panel9, *Panel19, *Panel31, *Panel25, *Panel6, *Panel7, *Panel24, *Panel2;
     TPanel *Panel33, *Panel32, *Panel36, *Panel41, *Panel21, *Panel40, *Panel28, *Panel37, *Panel18, *Panel29,
         *Panel30;
+    TPanel *Panel26, *Panel34, *Panel38, *Panel39;  // planet: echo delay, light delay, distance, path loss
     QAction *Main1, *AutoTrack1, *Sources1, *Spatialoffset1, *NoiseScreen1, *Planner1, *Calculator1, *HomeData1,
         *ComPortSetup1;
 

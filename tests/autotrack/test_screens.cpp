@@ -4,6 +4,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "core/planetdisplay.h"
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
 #include "widgets/numedit.h"
@@ -286,6 +287,29 @@ TEST_F(AutoTrackScreen, SettingsEditsStoreAndRedisplay) {
     at->AeWindowClick();
     EXPECT_EQ(korvo::Tracker.TrackingWindow, 5);
     EXPECT_EQ(TrackerWork.WindowWidth, 5);
+}
+
+TEST_F(AutoTrackScreen, PlanetTextsComeFromThePlanetRoutine) {
+    OpenAutoTrack();
+    SourceIndex = 104;  // Mars
+    PlanetChosen = true;
+    TPlanetTexts& t = PlanetTexts;
+    t.Ra = "RA  5.23";
+    t.Dec = "Dec -12.34";
+    t.Gha = "GHA 123.45°";
+    t.EchoDelay = "Echo Delay .. 812.3 seconds";
+    t.Azimuth = "123.45";
+    t.Elevation = "23.45";
+    at->TrackingStart();
+    Call(Screens().RefreshAutoTrackPlanet);
+    EXPECT_TRUE(at->Panel26->isVisibleTo(at));
+    EXPECT_FALSE(at->Panel41->isVisibleTo(at)) << "no Doppler for a planet";
+    EXPECT_EQ(at->Panel26->text(), QStringLiteral("Echo Delay .. 812.3 seconds"));
+    EXPECT_EQ(at->Panel37->text(), QStringLiteral("RA  5.23"));
+    EXPECT_EQ(at->Panel19->text(), QStringLiteral("123.45"));
+    EXPECT_EQ(at->Panel31->text(), QStringLiteral("23.45"));
+    at->TrackingStart();
+    EXPECT_EQ(at->Panel19->text(), QStringLiteral("123.45")) << "the cycle leaves a planet's texts alone";
 }
 
 class NoGlyphs : public WindowsRig {
