@@ -16,11 +16,15 @@
 
 namespace korvo {
 
-void UserPositionChanged() {
+void DeriveUserPosition() {
     TUserPosition& u = UserPosition;
     u.UserRaHours = u.UserRaH + u.UserRaM / 60.0L + u.UserRaS / 3600.0L;
     const ext dec = std::abs(u.UserDecD) + u.UserDecM / 60.0L + u.UserDecS / 3600.0L;
     u.UserDecDeg = u.UserDecD < 0 ? -dec : dec;
+}
+
+void UserPositionChanged() {
+    DeriveUserPosition();
     SourceIndex = 19;
     SourceName = "User RA/Dec";
 }
@@ -91,6 +95,7 @@ void TForm4::Open() {
 }
 
 void TForm4::FormActivate() {
+    DeriveUserPosition();
     const TUserPosition& u = UserPosition;
     RAHours->setValue(u.UserRaH);
     RAMins->setValue(u.UserRaM);

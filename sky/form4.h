@@ -43,7 +43,9 @@ private:
 };
 
 // The user position from its six whole numbers; the sign of the declination
-// is the sign of its degrees. Makes the user position the followed source.
+// is the sign of its degrees.
+void DeriveUserPosition();
+// DeriveUserPosition, and the user position becomes the followed source.
 void UserPositionChanged();
 
 }  // namespace korvo

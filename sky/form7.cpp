@@ -24,6 +24,7 @@
 #include "core/updatenow.h"
 #include "main/general.h"
 #include "sky/activescreen.h"
+#include "sky/form4.h"
 #include "sky/form9.h"
 #include "sky/updateplanet.h"
 #include "widgets/screens.h"
@@ -318,6 +319,7 @@ QColor TForm7::ObjectColour() const {
 }
 
 void TForm7::Open() {
+    DeriveUserPosition();  // the home data file holds only the six whole numbers
     if (AutoTrackScreenActive && SourceIndex >= 3 && SourceIndex <= 21) SourceIndex = 1;
     SkyWindowRunning = true;
     MousePointerMode = false;
@@ -603,8 +605,8 @@ void TForm7::FormClose() {
     ClockFrozen = 0;
     UseCatalogueMapPosition = false;
     NormaliseSkyTime(Time);
-    // A planet chosen here goes on being computed for the main window.
-    if (!AutoTrackScreenActive && SourceIndex >= FirstPlanetCode && SourceIndex <= LastPlanetCode)
+    // A planet chosen here goes on being computed for the screen taking over.
+    if (SourceIndex >= FirstPlanetCode && SourceIndex <= LastPlanetCode)
         if (TForm9* f = SourcesWindow()) f->FollowPlanet();
     ReturnToActiveScreen();
 }

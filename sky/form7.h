@@ -127,7 +127,6 @@ private:
     int item_ = -1;
     int32_t drawnX_ = -1, drawnY_ = -1;
     bool warned_ = false;
-    bool closing_ = false;
 };
 
 // The window of the running program (nullptr before it is created).

@@ -13,6 +13,7 @@
 #include "core/timebase.h"
 #include "main/general.h"
 #include "sky/activescreen.h"
+#include "sky/form4.h"
 #include "sky/updateplanet.h"
 #include "widgets/grid.h"
 #include "widgets/screens.h"
@@ -199,6 +200,7 @@ void TForm9::WriteHeadings() {
 }
 
 void TForm9::Open() {
+    DeriveUserPosition();  // the home data file holds only the six whole numbers
     Call(Screens().CloseSpatial);
     SexagesimalDisplay = false;
     SpeedButton2->setText(QStringLiteral("Decimal Hours selected"));
@@ -337,7 +339,9 @@ void TForm9::FollowPlanet() {
 
 void TForm9::ProfGrid1DblClick() {
     SourceIndex = PendingSourceIndex;
-    if (!AutoTrackScreenActive) FollowChosenObject();
+    // The auto track window aims from what UpdatePlanet computes, so a planet
+    // keeps Timer2 whichever screen takes over.
+    FollowChosenObject();
     ReturnToActiveScreen();
     hide();  // the choice above is the whole of the closing
 }

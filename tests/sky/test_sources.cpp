@@ -140,6 +140,19 @@ TEST_F(SourcesTest, DoubleClickOnJupiterFollowsItInTheMainWindow) {
     EXPECT_EQ(PlanetTexts.Azimuth, "6.54");
 }
 
+TEST_F(SourcesTest, PlanetChosenForTheAutoTrackWindowIsComputedForItsAim) {
+    AutoTrackScreenActive = true;
+    f9->ProfGrid1SelectCell(0, 25);  // Saturn, up at 31 degrees
+    f9->ProfGrid1DblClick();
+    AutoTrackScreenActive = false;
+    EXPECT_EQ(SourceIndex, 104);
+    EXPECT_TRUE(f9->Timer2->isActive());
+    PathFigures = {};
+    f9->Timer2Timer();
+    EXPECT_EQ(PathFigures.PointAxis1Deg, RadToDeg2(BodyPosition.Azimuth));
+    EXPECT_NEAR(double(PathFigures.PointAxis2Deg), 31.2, 0.05);
+}
+
 TEST_F(SourcesTest, DoubleClickOnAFixedSourceStopsBothTimers) {
     f9->ProfGrid1SelectCell(0, 8);
     f9->ProfGrid1DblClick();
@@ -239,6 +252,21 @@ TEST_F(UserInputTest, SaveDataWritesTheSixNumbers) {
     EXPECT_EQ(UserPosition.UserDecD, -62);
     f4->FormActivate();
     EXPECT_EQ(f4->DecDeg->text(), "-62");
+}
+
+TEST_F(UserInputTest, StoredPositionIsUsedWithoutRetyping) {
+    // As after a start: the six numbers come from the home data file.
+    UserPosition = {};
+    UserPosition.UserRaH = 13;
+    UserPosition.UserRaM = 54;
+    UserPosition.UserRaS = 36;
+    UserPosition.UserDecD = -62;
+    UserPosition.UserDecM = 12;
+    f9->CloseButtonClick();
+    g->Sources1Click();
+    f9->Timer1Timer();
+    EXPECT_EQ(Cell(3, 19), "13.91");
+    EXPECT_EQ(Cell(4, 19), "-62.19");  // RadToDeg2 rounds negative values up by 0.01
 }
 
 TEST_F(UserInputTest, WheelAndDoubleClickOnlyClose) {
