@@ -462,7 +462,8 @@ TEST_F(PlanWindows, SpatialLoopRunsFromTheEventLoop) {
     SelectDx("Toronto");
     g->Spatialoffset1Click();
     TForm2& s = *windows->Form2;
-    QTest::qWait(300);
+    // One full cycle takes about 60 ms; a busy machine gets a few seconds.
+    for (int waited = 0; waited < 5000 && !s.Panel1->text().startsWith("Az .. "); waited += 20) QTest::qWait(20);
     EXPECT_TRUE(s.Panel1->text().startsWith("Az .. ")) << s.Panel1->text().toStdString();
     EXPECT_TRUE(s.Panel1->text().contains("Spatial .. "));
     EXPECT_TRUE(s.Panel13->text().startsWith("UTC Time .. 16:30"));
