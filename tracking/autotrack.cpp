@@ -656,9 +656,10 @@ void TAutoTrack::Activate() {
 
 // Without its cycle nothing would ever stop a running motor.
 void TAutoTrack::StopTimers() {
+    const bool wasRunning = Timer1.Enabled() || Timer2.Enabled();
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
-    StopMotorsIfRunning();
+    if (wasRunning) StopMotorsIfRunning();
 }
 
 void TAutoTrack::StopMotorsIfRunning() {

@@ -54,7 +54,8 @@ public:
     void TrackingStart();
     // The window becomes the active screen: timers on, shown, one cycle.
     void Activate();
-    // Both timers off; a running motor is stopped, as nothing else would.
+    // Both timers off; if the cycle was running, a running motor is stopped,
+    // as nothing else would stop it.
     void StopTimers();
     // Motors stop when a flag is on and the port is open (quitting).
     void StopMotorsIfRunning();
