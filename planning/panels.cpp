@@ -2,9 +2,6 @@
 
 #include <QMouseEvent>
 
-#include "core/state.h"
-#include "widgets/screens.h"
-
 namespace korvo {
 
 TextPanel::TextPanel(QWidget* parent, const QString& text, Qt::Alignment align) : QLabel(text, parent) {
@@ -55,16 +52,6 @@ QToolButton* ArrowButton(QWidget* parent, const QString& name, Qt::ArrowType arr
     b->setAutoRepeat(true);
     b->setFixedSize(22, 16);
     return b;
-}
-
-void ReturnToOpener() {
-    if (AutoTrackScreenActive) {
-        Call(Screens().RestartAutoTrack);
-    } else {
-        Call(Screens().SetMainTimer, true);
-        Call(Screens().ShowMain);
-        Call(Screens().MainUpdate);
-    }
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* e) {

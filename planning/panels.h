@@ -35,11 +35,6 @@ QPushButton* PanelButton(QWidget* parent, const QString& name, const QString& ca
 // A small arrow button of the limits panels.
 QToolButton* ArrowButton(QWidget* parent, const QString& name, Qt::ArrowType arrow);
 
-// Gives the screen back to the window the closing one was opened from: the
-// auto-track window when it is the active screen, else the main window, whose
-// timer runs again and which updates at once.
-void ReturnToOpener();
-
 // A label that reports clicks.
 class ClickLabel : public QLabel {
     Q_OBJECT

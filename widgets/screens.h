@@ -56,6 +56,11 @@ struct TScreens {
 
 TScreens& Screens();
 
+// Gives the screen back to the window a closing one was opened from: the
+// auto-track window when it is the active screen, else the main window, whose
+// timer runs again and which updates at once.
+void ReturnToOpener();
+
 // Runs a hook if some window has filled it.
 template <typename F, typename... A>
 inline void Call(const F& hook, A&&... args) {
