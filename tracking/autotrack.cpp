@@ -645,7 +645,7 @@ void TAutoTrack::Activate() {
     AutoTrackScreenActive = true;
     readingsAtActivate_ = Drive.Readings();
     FormActivate();  // the cycle interval is taken when the screen opens
-    Timer2.SetInterval(std::max(0, Drive.PollIntervalMs()));
+    SetPollInterval();
     Timer1.SetEnabled(true);
     Timer2.SetEnabled(Drive.Kind() != InterfaceKind::Demo);
     show();
@@ -813,7 +813,7 @@ void TAutoTrack::InterfaceTypeClick() {
     korvo::Tracker.InterfaceType = InterfaceType->checkedId();
     OpenStoredRotatorPort();
     Timer2.SetEnabled(Drive.Kind() != InterfaceKind::Demo);
-    Timer2.SetInterval(std::max(0, Drive.PollIntervalMs()));
+    SetPollInterval();
     FormActivate();
     DrawState();
 }
@@ -873,7 +873,8 @@ void TAutoTrack::Label16DblClick() {
 
 void TAutoTrack::Timer1Timer() { TrackingStart(); }
 
-void TAutoTrack::Timer2Timer() {
+// A negative setting is refused (once reported) and the interval stays.
+void TAutoTrack::SetPollInterval() {
     if (!Timer2.SetInterval(Drive.PollIntervalMs())) {
         if (!pollRangeReported_)
             Messages().Error("Range check error: the poll timer (" + std::to_string(Drive.PollIntervalMs()) +
@@ -882,6 +883,10 @@ void TAutoTrack::Timer2Timer() {
     } else {
         pollRangeReported_ = false;
     }
+}
+
+void TAutoTrack::Timer2Timer() {
+    SetPollInterval();
     Drive.PollPosition();
     DrawState();
 }
@@ -923,7 +928,7 @@ void TAutoTrack::TrackingStart() {
     if (SourceIndex < 100) UpdateNow();
     // 13, 14 (the end stops are the drive cycle's first step).
     Panel3->show(QString::fromLatin1(kInterfaceNames[int(Drive.Kind())]));
-    Timer2.SetInterval(std::max(0, Drive.PollIntervalMs()));
+    SetPollInterval();
     Tracker.UpdateAutoPanel();
     // A box that reports its position is not driven on a position from
     // before the screen opened: it may have been turned meanwhile.

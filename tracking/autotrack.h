@@ -159,6 +159,7 @@ private:
     void ShowFrequency();
     void ShowAstronomy();
     void ShowPortStatus();
+    void SetPollInterval();
     void ShowCalibration();
     void Beep();
     TrackAxis CalibrationAxis() const;
