@@ -10,7 +10,6 @@
 
 #include "core/homedata.h"
 #include "core/state.h"
-#include "sky/activescreen.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
@@ -137,7 +136,7 @@ void TForm4::CloseButtonClick() {
         Call(Screens().SetSourceNameColour, QColor(255, 255, 0));
         PlanetChosen = false;
     }
-    ReturnToActiveScreen();
+    ReturnToOpener();
     hide();
 }
 

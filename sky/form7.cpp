@@ -23,7 +23,6 @@
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "main/general.h"
-#include "sky/activescreen.h"
 #include "sky/form4.h"
 #include "sky/form9.h"
 #include "sky/updateplanet.h"
@@ -608,7 +607,7 @@ void TForm7::FormClose() {
     // A planet chosen here goes on being computed for the screen taking over.
     if (SourceIndex >= FirstPlanetCode && SourceIndex <= LastPlanetCode)
         if (TForm9* f = SourcesWindow()) f->FollowPlanet();
-    ReturnToActiveScreen();
+    ReturnToOpener();
 }
 
 void TForm7::CloseButtonClick() { close(); }

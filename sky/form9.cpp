@@ -12,7 +12,6 @@
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
 #include "main/general.h"
-#include "sky/activescreen.h"
 #include "sky/form4.h"
 #include "sky/updateplanet.h"
 #include "widgets/grid.h"
@@ -342,7 +341,7 @@ void TForm9::ProfGrid1DblClick() {
     // The auto track window aims from what UpdatePlanet computes, so a planet
     // keeps Timer2 whichever screen takes over.
     FollowChosenObject();
-    ReturnToActiveScreen();
+    ReturnToOpener();
     hide();  // the choice above is the whole of the closing
 }
 
@@ -370,7 +369,7 @@ void TForm9::FollowChosenObject() {
 
 void TForm9::FormClose() {
     FollowChosenObject();
-    ReturnToActiveScreen();
+    ReturnToOpener();
 }
 
 void TForm9::CloseButtonClick() { close(); }
