@@ -22,6 +22,7 @@
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "main/dialogs.h"
+#include "main/livetexts.h"
 #include "planning/stationdb.h"
 #include "widgets/grid.h"
 #include "widgets/screens.h"
@@ -37,12 +38,7 @@ const QColor PanelFace(236, 233, 216);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Delphi-style fixed-point text: width and decimals, right-aligned.
-QString Fixed(ext v, int width, int decimals) {
-    return QString::asprintf("%*.*f", width, decimals, static_cast<double>(v));
-}
-
-QString Truncated(ext v) { return QString::number(static_cast<long long>(std::trunc(v))); }
+QString Fixed(ext v, int width, int decimals) { return FixedText(v, width, decimals); }
 
 void SetFontColour(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
@@ -523,28 +519,20 @@ void TGeneral::MainUpdate() {
     Panel36->show(Q(HomeStation.Location));
     Panel33->show(Q(SourceName));
     // 12-14. Doppler and spatial offset, only while both stations see the moon.
-    const bool homeUp = RadToDeg2(p.HomeElevation) > 0;
-    Panel41->show(homeUp && moon ? Truncated(p.HomeEchoDoppler) + QStringLiteral(" Hz") : QStringLiteral("      "));
-    const bool bothUp = homeUp && RadToDeg2(p.DxElevation) > 0 && moon && DxStation.DxSelected && !SpatialComputing;
-    Panel21->show(bothUp ? Truncated(p.SpatialOffsetDeg) + QStringLiteral("°") : QStringLiteral("    "));
-    Panel40->show(bothUp ? Truncated(p.DxDoppler) + QStringLiteral(" Hz") : QStringLiteral("      "));
+    const TPathTexts path = PathFigureTexts(!SpatialComputing);
+    Panel41->show(path.HomeDoppler);
+    Panel21->show(path.Spatial);
+    Panel40->show(path.DxDoppler);
     // 15. Celestial coordinates of the followed source.
     const TBodyPosition& b = BodyPosition;
-    const ext raDeg = RadToDeg2(b.RightAscension);
     if (SourceIndex >= 1 && SourceIndex <= 99) {
-        const ext gha = RadToDeg2(moon ? p.DxGha : b.GreenwichHourAngle);
-        const ext dec = RadToDeg2(moon ? p.DxDeclination : b.Declination);
-        const THms ra = HmsStrings(raDeg / 15);
-        Panel28->show(QStringLiteral("GHA ") + Fixed(gha, 5, 2) + QStringLiteral("°"));
-        Panel37->show(QStringLiteral("R.A. ") + Q(ra.Hour) + ':' + Q(ra.Minute) + ':' + Q(ra.Second));
-        Panel18->show(QStringLiteral("Dec ") + Fixed(dec, 5, 2) + QStringLiteral("°"));
-        if (SourceIndex <= 2) {
-            SkyLookupRaHours = std::trunc(raDeg / 15 * 100 + 0.5L) / 100;
-            SkyLookupDecDeg = dec;
-        }
+        const TCelestialTexts sky = CelestialTexts();
+        Panel28->show(sky.Gha);
+        Panel37->show(sky.Ra);
+        Panel18->show(sky.Dec);
     } else if (SourceIndex >= 100) {
         Panel28->show(QStringLiteral("GHA ") + Fixed(RadToDeg2(b.GreenwichHourAngle), 5, 2) + QStringLiteral("°"));
-        Panel37->show(QStringLiteral("R.A. ") + Fixed(raDeg / 15, 5, 2) + QStringLiteral("h"));
+        Panel37->show(QStringLiteral("R.A. ") + Fixed(RadToDeg2(b.RightAscension) / 15, 5, 2) + QStringLiteral("h"));
         Panel18->show(QStringLiteral("Dec ") + Fixed(RadToDeg2(b.Declination), 5, 2) + QStringLiteral("°"));
     }
     // 16. Sky temperature behind the stored position.
@@ -583,17 +571,10 @@ void TGeneral::MainUpdate() {
 }
 
 void TGeneral::ShowDxLocalTime() {
-    const TClockState& c = ClockState;
-    // The DX season follows the home season, turned over across the equator.
-    const std::string& h = HomeStation.LatHemisphere;
-    const std::string& x = DxStation.LatHemisphere;
-    const bool letters = (h == "N" || h == "S") && (x == "N" || x == "S");
-    const int32_t s = HomeStation.SummerTime;
-    const bool summer = letters && ((h == x && s == 1) || (h != x && s == 0));
-    int32_t year = c.Year, month = c.Month, day = c.Day, hour = c.Hour, minute = c.Minute;
-    ShiftToZone(year, month, day, hour, minute, DxStation.UtcZone, summer);
-    Panel7->show(QString::asprintf("%02d:%02d:%02d", hour, minute, static_cast<int>(c.Second)));
-    Label6->setText(QString::number(day) + ' ' + Q(MonthName(month)) + ' ' + QString::number(year));
+    QString time, date;
+    DxLocalTimeTexts(time, date);
+    Panel7->show(time);
+    Label6->setText(date);
 }
 
 void TGeneral::FUpClick() {

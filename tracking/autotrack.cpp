@@ -23,6 +23,7 @@
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "main/dialogs.h"
+#include "main/livetexts.h"
 #include "tracking/comscreen.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
@@ -38,11 +39,7 @@ const QColor Face(236, 233, 216);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString Fixed(ext v, int width, int decimals) {
-    return QString::asprintf("%*.*f", width, decimals, static_cast<double>(v));
-}
-
-QString Truncated(ext v) { return QString::number(static_cast<long long>(std::trunc(v))); }
+QString Fixed(ext v, int width, int decimals) { return FixedText(v, width, decimals); }
 
 void SetColours(QWidget* w, const QColor& text, const QColor& back = QColor()) {
     QPalette p = w->palette();
@@ -980,15 +977,10 @@ void TAutoTrack::ShowAstronomy() {
     }
     // 7. DX panels.
     if (moon && DxStation.DxSelected) {
-        const std::string& h = HomeStation.LatHemisphere;
-        const std::string& x = DxStation.LatHemisphere;
-        const bool letters = (h == "N" || h == "S") && (x == "N" || x == "S");
-        const int32_t s = HomeStation.SummerTime;
-        const bool summer = letters && ((h == x && s == 1) || (h != x && s == 0));
-        int32_t year = c.Year, month = c.Month, day = c.Day, hour = c.Hour, minute = c.Minute;
-        ShiftToZone(year, month, day, hour, minute, DxStation.UtcZone, summer);
-        Panel7->show(QString::asprintf("%02d:%02d:%02d", hour, minute, static_cast<int>(c.Second)));
-        Label6->setText(QString::number(day) + ' ' + Q(MonthName(month)) + ' ' + QString::number(year));
+        QString time, date;
+        DxLocalTimeTexts(time, date);
+        Panel7->show(time);
+        Label6->setText(date);
         Label1->setText(QStringLiteral("Dx Local Time"));
         Label11->setText(QStringLiteral("DX Azimuth"));
         Label7->setText(QStringLiteral("DX Elevation"));
@@ -1006,26 +998,16 @@ void TAutoTrack::ShowAstronomy() {
     Panel32->show(Q(HomeStation.CallSign));
     Panel36->show(Q(HomeStation.Location));
     // 9. Doppler and spatial offset.
-    const bool homeUp = RadToDeg2(p.HomeElevation) > 0;
-    Panel41->show(homeUp && moon ? Truncated(p.HomeEchoDoppler) + QStringLiteral(" Hz") : QStringLiteral("      "));
-    const bool bothUp = homeUp && moon && DxStation.DxSelected && RadToDeg2(p.DxElevation) > 0;
-    Panel21->show(bothUp ? Truncated(p.SpatialOffsetDeg) + QStringLiteral("°") : QStringLiteral("    "));
-    Panel40->show(bothUp ? Truncated(p.DxDoppler) + QStringLiteral(" Hz") : QStringLiteral("      "));
+    const TPathTexts path = PathFigureTexts(true);
+    Panel41->show(path.HomeDoppler);
+    Panel21->show(path.Spatial);
+    Panel40->show(path.DxDoppler);
     // 10. Sky panel.
-    const TBodyPosition& b = BodyPosition;
-    const ext raDeg = RadToDeg2(b.RightAscension);
     if (SourceIndex >= 1 && SourceIndex <= 99) {
-        const ext gha = RadToDeg2(moon ? p.DxGha : b.GreenwichHourAngle);
-        const ext dec = RadToDeg2(moon ? p.DxDeclination : b.Declination);
-        const THms ra = HmsStrings(raDeg / 15);
-        Panel28->show(QStringLiteral("GHA ") + Fixed(gha, 5, 2) + QStringLiteral("°"));
-        Panel37->show(QStringLiteral("R.A. ") + Q(ra.Hour) + ':' + Q(ra.Minute) + ':' + Q(ra.Second) +
-                      QStringLiteral(" h"));
-        Panel18->show(QStringLiteral("Dec ") + Fixed(dec, 5, 2) + QStringLiteral("°"));
-        if (SourceIndex <= 2) {
-            SkyLookupRaHours = std::trunc(raDeg / 15 * 100 + 0.5L) / 100;
-            SkyLookupDecDeg = dec;
-        }
+        const TCelestialTexts sky = CelestialTexts();
+        Panel28->show(sky.Gha);
+        Panel37->show(sky.Ra + QStringLiteral(" h"));
+        Panel18->show(sky.Dec);
         SkyTempLookup();
         Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
     }

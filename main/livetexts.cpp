@@ -1,0 +1,64 @@
+#include "main/livetexts.h"
+
+#include <cmath>
+
+#include "core/skytable.h"
+#include "core/timebase.h"
+
+namespace korvo {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+QString FixedText(ext v, int width, int decimals) {
+    return QString::asprintf("%*.*f", width, decimals, static_cast<double>(v));
+}
+
+QString TruncatedText(ext v) { return QString::number(static_cast<long long>(std::trunc(v))); }
+
+void DxLocalTimeTexts(QString& time, QString& date) {
+    const TClockState& c = ClockState;
+    const std::string& h = HomeStation.LatHemisphere;
+    const std::string& x = DxStation.LatHemisphere;
+    const bool letters = (h == "N" || h == "S") && (x == "N" || x == "S");
+    const int32_t s = HomeStation.SummerTime;
+    const bool summer = letters && ((h == x && s == 1) || (h != x && s == 0));
+    int32_t year = c.Year, month = c.Month, day = c.Day, hour = c.Hour, minute = c.Minute;
+    ShiftToZone(year, month, day, hour, minute, DxStation.UtcZone, summer);
+    time = QString::asprintf("%02d:%02d:%02d", hour, minute, static_cast<int>(c.Second));
+    date = QString::number(day) + ' ' + Q(MonthName(month)) + ' ' + QString::number(year);
+}
+
+TPathTexts PathFigureTexts(bool spatialAllowed) {
+    const TPathFigures& p = PathFigures;
+    const bool moon = SourceIndex == 1;
+    const bool homeUp = RadToDeg2(p.HomeElevation) > 0;
+    const bool bothUp = homeUp && RadToDeg2(p.DxElevation) > 0 && moon && DxStation.DxSelected && spatialAllowed;
+    TPathTexts t;
+    t.HomeDoppler = homeUp && moon ? TruncatedText(p.HomeEchoDoppler) + QStringLiteral(" Hz") : QStringLiteral("      ");
+    t.Spatial = bothUp ? TruncatedText(p.SpatialOffsetDeg) + QStringLiteral("°") : QStringLiteral("    ");
+    t.DxDoppler = bothUp ? TruncatedText(p.DxDoppler) + QStringLiteral(" Hz") : QStringLiteral("      ");
+    return t;
+}
+
+TCelestialTexts CelestialTexts() {
+    const TBodyPosition& b = BodyPosition;
+    const TPathFigures& p = PathFigures;
+    const bool moon = SourceIndex == 1;
+    const ext raDeg = RadToDeg2(b.RightAscension);
+    const ext gha = RadToDeg2(moon ? p.DxGha : b.GreenwichHourAngle);
+    const ext dec = RadToDeg2(moon ? p.DxDeclination : b.Declination);
+    const THms ra = HmsStrings(raDeg / 15);
+    TCelestialTexts t;
+    t.Gha = QStringLiteral("GHA ") + FixedText(gha, 5, 2) + QStringLiteral("°");
+    t.Ra = QStringLiteral("R.A. ") + Q(ra.Hour) + ':' + Q(ra.Minute) + ':' + Q(ra.Second);
+    t.Dec = QStringLiteral("Dec ") + FixedText(dec, 5, 2) + QStringLiteral("°");
+    if (SourceIndex <= 2) {
+        SkyLookupRaHours = std::trunc(raDeg / 15 * 100 + 0.5L) / 100;
+        SkyLookupDecDeg = dec;
+    }
+    return t;
+}
+
+}  // namespace korvo

@@ -1,0 +1,34 @@
+// The texts of the live EME panels that the main window and the auto-track
+// window both show, formatted once here so that the two always agree.
+#pragma once
+
+#include <QString>
+
+#include "core/state.h"
+
+namespace korvo {
+
+// Fixed-point text of the given width and decimals, right-aligned.
+QString FixedText(ext v, int width, int decimals);
+// Whole units, truncated toward zero.
+QString TruncatedText(ext v);
+
+// The DX station's local time ("HH:MM:SS") and date ("16 March 2024"); its
+// season follows the home season, turned over across the equator.
+void DxLocalTimeTexts(QString& time, QString& date);
+
+// Echo and path Doppler and the spatial offset, blank unless the stations see
+// the moon (`spatialAllowed`: no other window is computing the offset).
+struct TPathTexts {
+    QString HomeDoppler, DxDoppler, Spatial;
+};
+TPathTexts PathFigureTexts(bool spatialAllowed);
+
+// "GHA ...°", "R.A. hh:mm:ss", "Dec ...°" of sources 1..99 (the moon's from its
+// DX pass); for the moon and the sun also the sky lookup position.
+struct TCelestialTexts {
+    QString Gha, Ra, Dec;
+};
+TCelestialTexts CelestialTexts();
+
+}  // namespace korvo
