@@ -17,14 +17,11 @@
 #include "core/homedata.h"
 #include "core/services.h"
 #include "tracking/rotatordrive.h"
+#include "window_fixture.h"
 
 namespace korvo::test {
 
 namespace fs = std::filesystem;
-
-struct StandardZone : ITimeZoneQuery {
-    TimeZoneState Query() override { return TimeZoneState::Standard; }
-};
 
 // Runs the event loop until the condition holds or the time is up.
 inline bool WaitFor(const std::function<bool()>& done, int ms) {

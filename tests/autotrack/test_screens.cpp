@@ -10,10 +10,6 @@
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace korvo::test {
 namespace {
 

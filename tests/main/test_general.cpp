@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/windows.h"
+#include "window_fixture.h"
 #include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/services.h"
@@ -19,17 +20,8 @@
 #include "widgets/screens.h"
 
 using namespace korvo;
-namespace fs = std::filesystem;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
-
-struct FixedZone : ITimeZoneQuery {
-    TimeZoneState Query() override { return TimeZoneState::Standard; }
-};
 
 HomeDataRecord FixtureHome() {
     HomeDataRecord r;
@@ -52,18 +44,10 @@ HomeDataRecord FixtureHome() {
     return r;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowsTest {
 protected:
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("korvo-main-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        ResetSharedState();
-        SetMessageService(&messages);
-        SetTimeZoneQuery(&zone);
-        SetClock(&clock);
+    std::vector<std::string> DataFiles() const override { return {}; }
+    void BeforeWindows() override {
         clock.Set(ClockReading{2024, 3, 15, 22, 30, 0, 0});
         std::string err;
         ASSERT_TRUE(WriteHomeDataRecord("EMEHome.DAT", FixtureHome(), err)) << err;
@@ -78,17 +62,6 @@ protected:
             t.SetCell(c, 2, boston[c]);
         }
         ASSERT_TRUE(SaveStationTable("ZELPHAR.ini", t, &err)) << err;
-        windows = std::make_unique<AppWindows>();
-        g = windows->General.get();
-        g->FormActivate();
-    }
-    void TearDown() override {
-        windows.reset();
-        SetClock(nullptr);
-        SetTimeZoneQuery(nullptr);
-        SetMessageService(nullptr);
-        fs::current_path(old);
-        fs::remove_all(dir);
     }
     void SelectDxRow(int row) {
         g->PG2()->setCurrentCell(0, row);
@@ -98,13 +71,6 @@ protected:
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) g->MainUpdate();
     }
-
-    fs::path old, dir;
-    RecordingMessageService messages;
-    FixedZone zone;
-    FixedClock clock;
-    std::unique_ptr<AppWindows> windows;
-    TGeneral* g = nullptr;
 };
 
 QString Fixed(ext v, int w, int d) { return QString::asprintf("%*.*f", w, d, static_cast<double>(v)); }
@@ -319,7 +285,7 @@ TEST_F(MainWindowTest, EphemerisModeSwitchesOnTheNextTickAndIsKept) {
     Ephemeris = EphemerisMode::Standard;
     EXPECT_EQ(LoadAppSettings(), AppSettingsStatus::Loaded);
     EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
-    EXPECT_EQ(fs::file_size("EMEHome.DAT"), 464u);
+    EXPECT_EQ(std::filesystem::file_size("EMEHome.DAT"), 464u);
     f.EphemerisClick();
     Ephemeris = EphemerisMode::Precise;
     LoadAppSettings();

@@ -15,6 +15,7 @@
 
 #include "../widgets/qapp_main.h"
 #include "app/windows.h"
+#include "window_fixture.h"
 #include "core/homedata.h"
 #include "core/locator.h"
 #include "core/planner.h"
@@ -29,47 +30,17 @@
 using namespace korvo;
 namespace fs = std::filesystem;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
-
-struct FixedZone : ITimeZoneQuery {
-    TimeZoneState Query() override { return TimeZoneState::Standard; }
-};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-class PlanWindows : public ::testing::Test {
+class PlanWindows : public test::WindowsTest {
 protected:
+    std::vector<std::string> DataFiles() const override { return {"ZELPHAR.ini", "EMEHome.DAT", "KORVOSkyData.dat"}; }
+    void BeforeWindows() override { DxZoneKnown = false; }
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("korvo-planwin-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const char* f : {"ZELPHAR.ini", "EMEHome.DAT", "KORVOSkyData.dat"})
-            fs::copy_file(fs::path(KORVO_DATA_DIR) / f, dir / f);
-        fs::current_path(dir);
-        ResetSharedState();
-        DxZoneKnown = false;
-        SetMessageService(&messages);
-        SetTimeZoneQuery(&zone);
-        SetClock(&clock);
-        clock.Set(ClockReading{2026, 12, 12, 16, 30, 0, 0});
-        windows = std::make_unique<AppWindows>();
-        g = windows->General.get();
-        g->FormActivate();
+        test::WindowsTest::SetUp();
         g->MainUpdate();
-    }
-    void TearDown() override {
-        windows.reset();
-        SetClock(nullptr);
-        SetTimeZoneQuery(nullptr);
-        SetMessageService(nullptr);
-        ResetSharedState();
-        fs::current_path(old);
-        fs::remove_all(dir);
     }
     int RowOf(const char* location) {
         const GridModel* m = windows->Form5->PG1->gridModel();
@@ -101,12 +72,6 @@ protected:
             }
     }
 
-    fs::path old, dir;
-    RecordingMessageService messages;
-    FixedZone zone;
-    FixedClock clock;
-    std::unique_ptr<AppWindows> windows;
-    TGeneral* g = nullptr;
 };
 
 // ---- planner

@@ -10,7 +10,7 @@
 #include "widgets/qapp_main.h"
 #include "sky/form7.h"
 #include "sky/skymap.h"
-#include "sky_fixture.h"
+#include "window_fixture.h"
 
 using namespace korvo;
 
@@ -135,10 +135,11 @@ TEST(SkyMapCalendar, CarryAfterSteps) {
 
 // ---- the window
 
-class SkyWindowTest : public skytest::WindowsTest {
+class SkyWindowTest : public korvo::test::WindowsTest {
 protected:
     void SetUp() override {
-        skytest::WindowsTest::SetUp();
+        korvo::test::WindowsTest::SetUp();
+        ASSERT_EQ(HomeStation.Location, "Dwingeloo");
         f7 = windows->Form7.get();
     }
     void Open() { g->NoiseScreen1Click(); }

@@ -9,7 +9,7 @@
 #include "sky/form4.h"
 #include "sky/form9.h"
 #include "sky/updateplanet.h"
-#include "sky_fixture.h"
+#include "window_fixture.h"
 #include "widgets/grid.h"
 #include "widgets/numedit.h"
 
@@ -19,10 +19,11 @@ namespace {
 
 const QColor Grey(160, 160, 164);
 
-class SourcesTest : public skytest::WindowsTest {
+class SourcesTest : public korvo::test::WindowsTest {
 protected:
     void SetUp() override {
-        skytest::WindowsTest::SetUp();
+        korvo::test::WindowsTest::SetUp();
+        ASSERT_EQ(HomeStation.Location, "Dwingeloo");
         f9 = windows->Form9.get();
         f4 = windows->Form4.get();
         g->Sources1Click();  // the main window's "Sources"

@@ -1,6 +1,7 @@
-// The program's windows in a temporary working folder holding the shipped
-// sample home data and sky map, at a fixed instant (2026-12-12 16:30 UTC,
-// home Dwingeloo), with recorded message boxes.
+// The program's windows in a temporary working folder (by default holding the
+// shipped sample home data and sky map), at a fixed instant (2026-12-12
+// 16:30 UTC, home Dwingeloo), with recorded message boxes and a time zone in
+// standard time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,12 +18,12 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
-namespace skytest {
+namespace korvo::test {
 
 namespace fs = std::filesystem;
 using namespace korvo;
 
-struct FixedZone : ITimeZoneQuery {
+struct StandardZone : ITimeZoneQuery {
     TimeZoneState Query() override { return TimeZoneState::Standard; }
 };
 
@@ -30,12 +31,14 @@ class WindowsTest : public ::testing::Test {
 protected:
     // Files copied from data/ into the working folder.
     virtual std::vector<std::string> DataFiles() const { return {"EMEHome.DAT", "KORVOSkyMap.bmp"}; }
+    // Runs in the working folder before the windows are made (fixture files,
+    // another instant).
     virtual void BeforeWindows() {}
 
     void SetUp() override {
         old = fs::current_path();
         dir = fs::temp_directory_path() /
-              ("korvo-sky-" + std::to_string(::getpid()) + "-" +
+              ("korvo-windows-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -50,23 +53,23 @@ protected:
         windows = std::make_unique<AppWindows>();
         g = windows->General.get();
         g->FormActivate();  // loads the home data and runs the first update
-        ASSERT_EQ(HomeStation.Location, "Dwingeloo");
     }
     void TearDown() override {
         windows.reset();
         SetClock(nullptr);
         SetTimeZoneQuery(nullptr);
         SetMessageService(nullptr);
+        ResetSharedState();
         fs::current_path(old);
         fs::remove_all(dir);
     }
 
     fs::path old, dir;
     RecordingMessageService messages;
-    FixedZone zone;
+    StandardZone zone;
     FixedClock clock;
     std::unique_ptr<AppWindows> windows;
     TGeneral* g = nullptr;
 };
 
-}  // namespace skytest
+}  // namespace korvo::test
