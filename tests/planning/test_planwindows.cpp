@@ -67,8 +67,9 @@ protected:
                 ASSERT_EQ(m.cell(c, r), Q(cell.Text)) << "row " << r << " column " << c;
                 const QColor font = m.fontColor(c, r).isValid() ? m.fontColor(c, r) : QColor(Qt::black);
                 ASSERT_EQ(font, ToQColor(cell.Font)) << "row " << r << " column " << c;
-                if (cell.Background != RgbButtonFace && cell.Background != RgbWhite)
+                if (cell.Background != RgbButtonFace && cell.Background != RgbWhite) {
                     ASSERT_EQ(m.backgroundColor(c, r), ToQColor(cell.Background)) << "row " << r << " column " << c;
+                }
             }
     }
 
