@@ -12,7 +12,7 @@ namespace {
 
 inline ext Int(ext x) { return std::trunc(x); }
 inline int32_t IInt(ext x) { return static_cast<int32_t>(std::trunc(x)); }
-// Delphi's Round: to nearest, halves to even.
+// Rounding to the nearest integer, halves to even.
 inline ext RoundHalfEven(ext x) { return std::nearbyint(x); }
 
 // Two digits with a leading "0" below 10; no heap use for these short texts.
