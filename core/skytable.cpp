@@ -69,6 +69,11 @@ int32_t SkyYFromDecDeg(ext decDeg) {
     return ToPixel(259 - decDeg * SkyYPerDeg);
 }
 
+void StoreSkyLookupPosition(ext rightAscension, ext declination) {
+    SkyLookupRaHours = std::trunc(RadToDeg2(rightAscension) / 15 * 100 + 0.5L) / 100;
+    SkyLookupDecDeg = RadToDeg2(declination);
+}
+
 void SkyTempLookup() {
     const int32_t x = std::clamp(SkyXFromRaDeg(SkyLookupRaHours * 15, SkyX), SkyFirstX, SkyLastX);
     const int32_t y = std::clamp(SkyYFromDecDeg(SkyLookupDecDeg), SkyFirstY, SkyLastY);

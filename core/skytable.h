@@ -58,6 +58,10 @@ int32_t SkyXFromRaDeg(ext raDeg, int32_t previousX);
 // Sky y for a declination in degrees: 0 at +90, 259 at 0, 518 at -90.
 int32_t SkyYFromDecDeg(ext decDeg);
 
+// Keeps a right ascension and declination (radians) for the lookup as the
+// main window stores them each tick: hours and degrees to two decimals.
+void StoreSkyLookupPosition(ext rightAscension, ext declination);
+
 // The lookup of the main tick: reads SkyLookupRaHours, SkyLookupDecDeg and
 // SourceIndex; writes SkyX, SkyY, SkyTemperature and AutoTrackSkyText.
 // Positions outside the table are clamped to its edge. Allocation-free once

@@ -54,10 +54,7 @@ TCelestialTexts CelestialTexts() {
     t.Gha = QStringLiteral("GHA ") + FixedText(gha, 5, 2) + QStringLiteral("°");
     t.Ra = QStringLiteral("R.A. ") + Q(ra.Hour) + ':' + Q(ra.Minute) + ':' + Q(ra.Second);
     t.Dec = QStringLiteral("Dec ") + FixedText(dec, 5, 2) + QStringLiteral("°");
-    if (SourceIndex <= 2) {
-        SkyLookupRaHours = std::trunc(raDeg / 15 * 100 + 0.5L) / 100;
-        SkyLookupDecDeg = dec;
-    }
+    if (SourceIndex <= 2) StoreSkyLookupPosition(b.RightAscension, moon ? p.DxDeclination : b.Declination);
     return t;
 }
 

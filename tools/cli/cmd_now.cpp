@@ -35,9 +35,7 @@ int RunNow(Args& a) {
     int32_t sky = 0;
     if (std::filesystem::exists(skyPath)) {
         ReadSkyTable(skyPath);
-        SkyLookupRaHours = RadToDeg2(b.RightAscension) / 15.0L;
-        SkyLookupRaHours = std::trunc(SkyLookupRaHours * 100 + 0.5L) / 100;
-        SkyLookupDecDeg = RadToDeg2(SourceIndex == 1 ? p.DxDeclination : b.Declination);
+        StoreSkyLookupPosition(b.RightAscension, SourceIndex == 1 ? p.DxDeclination : b.Declination);
         SkyTempLookup();
         sky = SkyTemperature;
     } else if (skyFile) {
