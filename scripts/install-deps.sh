@@ -6,7 +6,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-serialport-dev
   libgl-dev libxkbcommon-dev
-  libfreexl-dev liberfa-dev
+  libfreexl-dev liberfa-dev libhamlib-dev libhamlib-utils ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev poppler-utils
   xvfb xauth x11-apps fonts-dejavu-core
 )
