@@ -106,8 +106,11 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
 
 bool SaveAppSettings(const std::string& path) {
     std::string text = std::string(EphemerisKey) + "=" + ModeText(Ephemeris) + "\n";
-    text += std::string(ReceiverNoiseKey) + "=" + PlainNumberText(ReceiverNoiseK) + "\n";
-    text += std::string(AzelFileKey) + "=" + (AzelFileEnabled ? "On" : "Off") + "\n";
+    // Keys at their defaults are left out, so that a file from before they
+    // existed reads back the same.
+    if (ReceiverNoiseK != DefaultReceiverNoiseK)
+        text += std::string(ReceiverNoiseKey) + "=" + PlainNumberText(ReceiverNoiseK) + "\n";
+    if (AzelFileEnabled) text += std::string(AzelFileKey) + "=On\n";
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;
     if (WriteFileAtomically(path, text, error)) return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/emefigures.h"
 #include "core/planner.h"
 #include "core/updatenow.h"
 #include "planning_fixture.h"
@@ -86,6 +87,17 @@ RefStep Reference(const TPlannerInputs& in, ext day, int minute) {
     if (p >= 0) p = -1e-8L;
     x[12] = Printf("%.2Lf", p);
     x[13] = std::to_string(SkyTemperature);
+    // The band columns from the formulas, with the distance from the geometry
+    // of the home station and the moon.
+    const ext f = std::fabs(Frequency) / 1e6L;
+    const ext rm = h.Rho * 384401, R = 6378;
+    const ext distance = std::sqrt(rm * rm + R * R - 2 * rm * R * std::sin(h.Elevation));
+    const ext tsky = 2.7L + (SkyTemperature - 2.7L) * std::pow(f / 432, -2.55L);
+    const ext tmin = 13 * std::pow(408 / f, 2.6L);
+    const ext tr = ReceiverNoiseK;
+    x[14] = Printf("%.0Lf", tsky);
+    x[15] = Printf("%.2Lf", -10 * std::log10((tsky + tr) / (tmin + tr)) - 40 * std::log10(distance / 356903));
+    if (in.DxSelected) x[16] = Printf("%.1Lf", -20 * std::log10(std::max(std::fabs(std::cos(2 * s * RadPerDeg)), 0.0562L)));
     const ext moonAz = RadToDeg2(h.Azimuth), moonEl = RadToDeg2(h.Topo);
     r.SunRed = (std::fabs(sunAz - moonAz) < HomeStation.BeamWidth && std::fabs(sunEl - moonEl) < HomeStation.BeamWidth) ||
                (std::fabs(sunAz - moonAz) < 0.5L && std::fabs(sunEl - moonEl) < 0.5L);
@@ -337,10 +349,12 @@ TEST_F(PlannerTest, StartEqualToEndListsOneDayAndClosesWithTheNextDate) {
 TEST_F(PlannerTest, TitleRowsWithAndWithoutDx) {
     const TPlanTable withDx = PlannerTitleTable(true, Jan10);
     const TPlanTable noDx = PlannerTitleTable(false, Jan10);
-    const std::array<const char*, PlannerColumns> dxTitles = {"UTC", "Local", "HmAz", "HmEl", "Dec", "GHA", "HM-HM",
-                                                              "DxLocal", "DxAz", "DxEl", "HM-DX", "Pol", "dB", "Tk"};
-    const std::array<const char*, PlannerColumns> sunTitles = {"UTC", "Local", "HmAz", "HmEl", "Dec", "GHA", "HM-HM",
-                                                               "", "SunAz", "SunEl", "", "", "dB", "Tk"};
+    const std::array<const char*, PlannerColumns> dxTitles = {"UTC",   "Local", "HmAz",   "HmEl", "Dec", "GHA",
+                                                              "HM-HM", "DxLocal", "DxAz", "DxEl", "HM-DX", "Pol",
+                                                              "dB",    "Tk",    "Tk 144", "Dgrd", "MNR"};
+    const std::array<const char*, PlannerColumns> sunTitles = {"UTC", "Local", "HmAz", "HmEl", "Dec", "GHA",
+                                                               "HM-HM", "", "SunAz", "SunEl", "", "",
+                                                               "dB", "Tk", "Tk 144", "Dgrd", ""};
     for (int c = 0; c < PlannerColumns; ++c) {
         EXPECT_EQ(withDx.Rows[0].Cells[c].Text, dxTitles[c]);
         EXPECT_EQ(noDx.Rows[0].Cells[c].Text, sunTitles[c]);
@@ -480,7 +494,7 @@ TEST(PlannerTexts, FixedPointAndCsv) {
     t.Rows[0].Cells[0].Text = "a,b";
     t.Rows[0].Cells[1].Text = "say \"hi\"";
     t.Rows[0].Cells[2].Text = " 5.20";
-    EXPECT_EQ(PlanTableCsv(t), "\"a,b\",\"say \"\"hi\"\"\", 5.20,,,,,,,,,,,\r\n");
+    EXPECT_EQ(PlanTableCsv(t), "\"a,b\",\"say \"\"hi\"\"\", 5.20,,,,,,,,,,,,,,\r\n");
 }
 
 TEST(PlannerPanels, StationTexts) {
@@ -583,7 +597,7 @@ TEST_F(RiseSetTest, StartEqualToEndAndTitleRow) {
             const bool moon = body == RiseSetBody::Moon;
             const std::array<std::string, PlannerColumns> titles = {
                 "", "", "UTC", "Local", "HmAz", "HmEl", moon ? "Dec" : "", "", "", "",
-                dx ? "HM-DX" : "", dx ? "Pol" : "", "", ""};
+                dx ? "HM-DX" : "", dx ? "Pol" : "", "", "", "", "", ""};
             for (int c = 0; c < PlannerColumns; ++c) EXPECT_EQ(t[c].Text, titles[c]) << c;
             EXPECT_EQ(t[2].Background, RgbMoneyGreen);
             for (int c : {3, 4, 5}) EXPECT_EQ(t[c].Background, RgbSkyBlue);
