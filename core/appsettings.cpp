@@ -1,11 +1,14 @@
 #include "core/appsettings.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "core/atomicfile.h"
+#include "core/azelfile.h"
+#include "core/emefigures.h"
 #include "core/services.h"
 #include "core/state.h"
 
@@ -16,6 +19,8 @@ namespace {
 // A settings file is a few lines; anything far larger is not ours.
 constexpr std::size_t MaxSettingsBytes = 64 * 1024;
 constexpr const char* EphemerisKey = "Ephemeris";
+constexpr const char* ReceiverNoiseKey = "ReceiverNoiseK";
+constexpr const char* AzelFileKey = "AzelFile";
 
 // key=value lines of keys this version does not know, kept for the next save.
 std::vector<std::string> unknownLines;
@@ -29,6 +34,16 @@ std::string Trim(const std::string& s) {
 
 const char* ModeText(EphemerisMode m) { return m == EphemerisMode::Precise ? "Precise" : "Standard"; }
 
+// Kelvin in 0..MaxReceiverNoiseK, a plain decimal number.
+bool ParseReceiverNoise(const std::string& value, ext& out) {
+    double v = 0;
+    const char* end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, v, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || !(v >= 0 && v <= static_cast<double>(MaxReceiverNoiseK))) return false;
+    out = v;
+    return true;
+}
+
 void WarnDamaged(const std::string& path) {
     Messages().Warning("The settings file " + path +
                        " is damaged\rThe standard settings are used until they are saved again");
@@ -39,6 +54,8 @@ void WarnDamaged(const std::string& path) {
 AppSettingsStatus LoadAppSettings(const std::string& path) {
     unknownLines.clear();
     Ephemeris = EphemerisMode::Standard;
+    ReceiverNoiseK = DefaultReceiverNoiseK;
+    AzelFileEnabled = false;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
     std::string text;
@@ -70,6 +87,12 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             if (value == "Precise") Ephemeris = EphemerisMode::Precise;
             else if (value == "Standard") Ephemeris = EphemerisMode::Standard;
             else damaged = true;
+        } else if (key == ReceiverNoiseKey) {
+            if (!ParseReceiverNoise(value, ReceiverNoiseK)) damaged = true;
+        } else if (key == AzelFileKey) {
+            if (value == "On") AzelFileEnabled = true;
+            else if (value == "Off") AzelFileEnabled = false;
+            else damaged = true;
         } else {
             unknownLines.push_back(trimmed);
         }
@@ -83,6 +106,11 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
 
 bool SaveAppSettings(const std::string& path) {
     std::string text = std::string(EphemerisKey) + "=" + ModeText(Ephemeris) + "\n";
+    // Keys at their defaults are left out, so that a file from before they
+    // existed reads back the same.
+    if (ReceiverNoiseK != DefaultReceiverNoiseK)
+        text += std::string(ReceiverNoiseKey) + "=" + PlainNumberText(ReceiverNoiseK) + "\n";
+    if (AzelFileEnabled) text += std::string(AzelFileKey) + "=On\n";
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;
     if (WriteFileAtomically(path, text, error)) return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/emefigures.h"
 #include "core/ephemeris.h"
 #include "core/moonview.h"
 #include "core/skytable.h"
@@ -73,10 +74,13 @@ TPlanRow TitleRow(bool dxSelected) {
     }
     c[12].Text = "dB";
     c[13].Text = "Tk";
+    c[SkyBandColumn].Text = "Tk " + PlainNumberText(BandFrequencyMHz());
+    c[DgrdColumn].Text = "Dgrd";
+    if (dxSelected) c[MnrColumn].Text = "MNR";
     return row;
 }
 
-void AppendDateRow(TPlanTable& table, ext dayNumber) {
+void AppendDateRow(TPlanTable& table, ext dayNumber, bool markNewMoon) {
     const TCalendarDate date = DayNumberToDate(dayNumber);
     TPlanRow& row = table.Rows.emplace_back();
     row.Kind = PlanRowKind::Date;
@@ -86,6 +90,10 @@ void AppendDateRow(TPlanTable& table, ext dayNumber) {
     c[2].Text = (date.Month >= 1 && date.Month <= 12) ? MonthAbbreviations[date.Month - 1] : "";
     SetIntText(c[3].Text, date.Year);
     for (int i = 0; i < 4; ++i) c[i].Font = RgbBlue;
+    if (markNewMoon) {
+        c[NewMoonColumn].Text = NewMoonMark(dayNumber);
+        c[NewMoonColumn].Font = RgbRed;
+    }
 }
 
 // The sun at home for the instant in ClockState: geocentric elevation and
@@ -106,7 +114,8 @@ void SunAtHome(ext& elevation, ext& azimuth) {
 // set) and returns the minutes to skip beyond the normal increment.
 class DayStepper {
 public:
-    DayStepper(const TPlannerInputs& in, ext startDay, ext endDay) : in_(in), startDay_(startDay), endDay_(endDay) {}
+    DayStepper(const TPlannerInputs& in, ext startDay, ext endDay, bool markNewMoon)
+        : in_(in), startDay_(startDay), endDay_(endDay), markNewMoon_(markNewMoon) {}
 
     template <typename Step>
     void Run(TPlanTable& table, int64_t stepMinutes, int64_t rowsPerDay, bool emptyRowBeforeDate, Step&& step) {
@@ -119,7 +128,7 @@ public:
         const int64_t days = static_cast<int64_t>(endDay_ - startDay_) + 1;
         table.Rows.reserve(static_cast<std::size_t>(std::min<int64_t>(4 + days * (rowsPerDay + 2), 1 << 16)));
         table.Rows.push_back(TitleRow(in_.DxSelected));
-        AppendDateRow(table, ClockState.DayNumber);
+        AppendDateRow(table, ClockState.DayNumber, markNewMoon_);
 
         // Whole minutes since 0 h of the current day: the remainder of the last
         // step of a day carries into the next without rounding drift.
@@ -134,7 +143,7 @@ public:
                 minute -= MinutesPerDay;
                 ClockState.DayNumber += 1;
                 if (emptyRowBeforeDate) table.Rows.emplace_back();
-                AppendDateRow(table, ClockState.DayNumber);
+                AppendDateRow(table, ClockState.DayNumber, markNewMoon_);
                 if (ClockState.DayNumber == endDay_ + 1) return;
             }
         }
@@ -143,6 +152,7 @@ public:
 private:
     const TPlannerInputs& in_;
     ext startDay_, endDay_;
+    bool markNewMoon_;
 };
 
 // One planner step's figures.
@@ -236,6 +246,14 @@ private:
 
         SetIntText(c[13].Text, SkyTemperature);
         c[13].Font = SunNearMoon(sunAzDeg, sunElDeg, homeAzDeg, homeElDeg, HomeStation.BeamWidth) ? RgbRed : RgbBlack;
+
+        const ext distanceKm = TopocentricMoonDistanceKm(rho, f.Home.Elevation);
+        const TEmeFigures e = EmeFigures(SkyTemperature, distanceKm, f.Spatial);
+        c[SkyBandColumn].Text = FigureText(e.SkyBandK, 0);
+        c[SkyBandColumn].Font = c[13].Font;
+        c[DgrdColumn].Text = FigureText(e.Dgrd, 2);
+        if (in_.DxSelected) c[MnrColumn].Text = FigureText(e.Mnr, 1);
+        row.Dgrd = e.Dgrd;
     }
 
     // The time texts depend only on the minute of the day (the zones stay
@@ -331,8 +349,64 @@ TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalend
 TPlanTable PlannerTitleTable(bool dxSelected, const TCalendarDate& date) {
     TPlanTable table;
     table.Rows.push_back(TitleRow(dxSelected));
-    AppendDateRow(table, DayNumber(date.Year, date.Month, date.Day));
+    AppendDateRow(table, DayNumber(date.Year, date.Month, date.Day), true);
     return table;
+}
+
+TPlanTable SortedByDgrd(const TPlanTable& table) {
+    TPlanTable out;
+    out.Rows.reserve(table.Rows.size());
+    std::vector<const TPlanRow*> steps;
+    bool firstDate = true;
+    auto flush = [&] {
+        if (steps.empty()) return;
+        // Best first; rows without a figure after the rest, in time order.
+        std::stable_sort(steps.begin(), steps.end(), [](const TPlanRow* a, const TPlanRow* b) {
+            if (std::isnan(b->Dgrd)) return !std::isnan(a->Dgrd);
+            return !std::isnan(a->Dgrd) && a->Dgrd > b->Dgrd;
+        });
+        out.Rows.emplace_back();
+        for (const TPlanRow* r : steps) out.Rows.push_back(*r);
+        steps.clear();
+    };
+    for (const TPlanRow& row : table.Rows) {
+        switch (row.Kind) {
+            case PlanRowKind::Step: steps.push_back(&row); break;
+            case PlanRowKind::Separator: break;
+            case PlanRowKind::Date:
+                flush();
+                if (!firstDate) out.Rows.emplace_back();
+                firstDate = false;
+                out.Rows.push_back(row);
+                break;
+            case PlanRowKind::Title: out.Rows.push_back(row); break;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string NewMoonMark(ext dayNumber) {
+    const TSharedWorkGuard keep;
+    // Newton steps on the moon's elongation from the sun, from noon of the
+    // day, converge on the nearest new moon in a few steps.
+    constexpr ext SynodicDays = 29.530589L;
+    ClockState.Millisecond = 0;
+    ext t = dayNumber + 0.5L;
+    for (int i = 0; i < 5; ++i) {
+        ClockState.DayNumber = std::floor(t);
+        ClockState.UtHours = (t - ClockState.DayNumber) * 24;
+        MoonPosition();
+        const ext moon = BodyPosition.EclLongitude;
+        SunPosition();
+        ext elongation = std::remainder(moon - BodyPosition.EclLongitude, TwoPi);
+        if (!std::isfinite(elongation)) return {};
+        t -= elongation / TwoPi * SynodicDays;
+    }
+    const ext offset = dayNumber - std::floor(t);
+    if (std::fabs(offset) > NewMoonMarkDays) return {};
+    if (offset == 0) return "NM";
+    return (offset > 0 ? "NM+" : "NM-") + std::to_string(static_cast<int>(std::fabs(offset)));
 }
 
 TPlanResult RunPlanner(const TPlannerInputs& in) {
@@ -345,7 +419,7 @@ TPlanResult RunPlanner(const TPlannerInputs& in) {
     PlannerRun run(in, result.Table);
     // At most one row per step and one empty row before each run.
     const int64_t rowsPerDay = MinutesPerDay / in.StepMinutes + 2;
-    DayStepper(in, startDay, endDay).Run(result.Table, in.StepMinutes, rowsPerDay, true,
+    DayStepper(in, startDay, endDay, true).Run(result.Table, in.StepMinutes, rowsPerDay, true,
                                          [&](ext ut) { return run.Step(ut); });
     return result;
 }
@@ -359,12 +433,12 @@ TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in) {
     SourceIndex = 1;
     RiseSetRun run(body, result.Table);
     // A rise and a set a day, and room for a few more.
-    DayStepper(in, startDay, endDay).Run(result.Table, 1, 4, false, [&](ext ut) { return run.Step(ut); });
+    DayStepper(in, startDay, endDay, false).Run(result.Table, 1, 4, false, [&](ext ut) { return run.Step(ut); });
 
     // The listing's title row: the planner's, with its own columns over it.
     auto& c = result.Table.Rows.front().Cells;
     for (int i : {1, 2, 7, 9, 10}) c[i].Background = RgbButtonFace;
-    for (int i : {0, 1, 7, 8, 9, 12, 13}) c[i].Text.clear();
+    for (int i : {0, 1, 7, 8, 9, 12, 13, SkyBandColumn, DgrdColumn, MnrColumn}) c[i].Text.clear();
     SetCell(c[2], "UTC", RgbMoneyGreen);
     SetCell(c[3], "Local", RgbSkyBlue);
     SetCell(c[4], "HmAz", RgbSkyBlue);

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,19 @@
 
 namespace korvo {
 
-inline constexpr int PlannerColumns = 14;
+inline constexpr int PlannerColumns = 17;
 // Pixel widths of the planner table's columns.
-inline constexpr std::array<int, PlannerColumns> PlannerColumnWidths = {48, 49, 45, 47, 45, 44, 50,
-                                                                        46, 51, 47, 44, 46, 41, 40};
+inline constexpr std::array<int, PlannerColumns> PlannerColumnWidths = {48, 49, 45, 47, 45, 44, 50, 46, 51,
+                                                                        47, 44, 46, 41, 40, 56, 44, 40};
+// The columns after "Tk": the sky temperature at the band ("Tk 144"), the
+// degradation ("Dgrd", dB) and, with a DX station, the polarisation mismatch
+// loss ("MNR", dB). The date row carries the new moon mark in its own column.
+inline constexpr int SkyBandColumn = 14;
+inline constexpr int DgrdColumn = 15;
+inline constexpr int MnrColumn = 16;
+inline constexpr int NewMoonColumn = 4;
+// Days this close to the new moon's day are marked: the sun is near the moon.
+inline constexpr int NewMoonMarkDays = 3;
 
 inline constexpr const char* StartAfterEndText = "Start Date is after End Date";
 inline constexpr const char* NotSelectedText = "Not selected";
@@ -54,6 +64,8 @@ struct TPlanRow {
     // The instant of a Step row (day number and UT hours); 0 for other rows.
     ext DayNumber = 0;
     ext UtHours = 0;
+    // The degradation of a planner Step row, dB; NaN where there is none.
+    ext Dgrd = std::numeric_limits<ext>::quiet_NaN();
 };
 
 struct TPlanTable {
@@ -101,7 +113,18 @@ enum class RiseSetBody { Moon, Sun };
 // dates (StepMinutes and the limits are not used).
 TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in);
 
-// The table as CSV: one line per row, all 14 cells, RFC 4180 quoting, CR LF.
+// The planner's table with the steps of each day ordered by Dgrd, best
+// (highest) first, ties and rows without a figure keeping their time order:
+// each date row, an empty row, the day's steps; an empty row before each
+// later date row. Tables without Step rows come back as they are.
+TPlanTable SortedByDgrd(const TPlanTable& table);
+
+// The new moon mark of a day: "NM" on the day of the new moon (UTC),
+// "NM-2" two days before it, "NM+1" the day after; empty further than
+// NewMoonMarkDays away. Works on the shared ephemeris fields and puts them back.
+std::string NewMoonMark(ext dayNumber);
+
+// The table as CSV: one line per row, all PlannerColumns cells, RFC 4180 quoting, CR LF.
 std::string PlanTableCsv(const TPlanTable& table);
 
 // The "Tk" warning (red text): the sun within the beam width of the moon in

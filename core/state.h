@@ -102,6 +102,7 @@ struct TPathFigures {
     ext HomeParallactic = 0, DxParallactic = 0;
     ext SpatialOffsetDeg = 0;
     ext PointAxis1Deg = 0, PointAxis2Deg = 0;
+    ext HomeMoonDistanceKm = 0;  // home station to the moon (topocentric)
 };
 
 // Tracker settings stored in the home data record, and its working cells.

@@ -1,6 +1,7 @@
 #include "core/updatenow.h"
 
 #include "core/catalogue.h"
+#include "core/emefigures.h"
 #include "core/ephemeris.h"
 #include "core/timebase.h"
 
@@ -75,6 +76,7 @@ void ComputeSourceAndPath() {
         p.HomeAzimuth = b.Azimuth;
         p.HomeRangeRate = b.RangeRate;
         p.HomeParallactic = b.ParallacticAngle;
+        p.HomeMoonDistanceKm = TopocentricMoonDistanceKm(b.MoonDistanceRatio, b.Elevation);
 
         ObserveFromDx();
         HourAngleElevation();

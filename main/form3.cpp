@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "core/appsettings.h"
+#include "core/azelfile.h"
+#include "core/emefigures.h"
 #include "core/homedata.h"
 #include "core/state.h"
 #include "widgets/numedit.h"
@@ -80,6 +82,13 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     EphemerisButton = button(QStringLiteral("Standard Ephemeris"),
                              QStringLiteral("Moon and sun from the standard theory or from the precise "
                                             "ephemeris (no refraction in either)"));
+    ReceiverNoiseEdit = new NumEdit(this);
+    ReceiverNoiseEdit->setDecimals(0);
+    ReceiverNoiseEdit->setRange(0, static_cast<double>(MaxReceiverNoiseK));
+    ReceiverNoiseEdit->setFixedWidth(60);
+    ReceiverNoiseEdit->setToolTip(QStringLiteral("Receiver noise temperature in kelvin, for the degradation figure"));
+    AzelButton = button(QStringLiteral("azel.dat Off"),
+                        QStringLiteral("Write azel.dat each second for rotator programs that follow WSJT-X"));
     Panel6 = new QLabel(this);
     Panel6->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel6->setAlignment(Qt::AlignCenter);
@@ -154,6 +163,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     actions->addWidget(SaveData);
     actions->addWidget(CloseButton);
     b->addLayout(actions, 3, 3);
+    b->addWidget(small(QStringLiteral("Receiver Tr  K")), 0, 4);
+    b->addWidget(ReceiverNoiseEdit, 1, 4, Qt::AlignHCenter);
+    b->addWidget(small(QStringLiteral("Rotator File")), 2, 4);
+    b->addWidget(AzelButton, 3, 4);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 6, 8, 6);
     outer->addLayout(g);
@@ -176,6 +189,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     connect(BitBtn9, &QPushButton::clicked, this, &TForm3::BitBtn9Click);
     connect(BitBtn8, &QPushButton::clicked, this, &TForm3::BitBtn8Click);
     connect(EphemerisButton, &QPushButton::clicked, this, &TForm3::EphemerisClick);
+    connect(ReceiverNoiseEdit, &NumEdit::valueChanged, this, [this] { ReceiverNoiseChange(); });
+    connect(ReceiverNoiseEdit, &NumEdit::editingFinished, this, &TForm3::ReceiverNoiseExit);
+    connect(AzelButton, &QPushButton::clicked, this, &TForm3::AzelClick);
     connect(SaveData, &QPushButton::clicked, this, &TForm3::SaveDataClick);
     connect(CloseButton, &QPushButton::clicked, this, &TForm3::CloseButtonClick);
 
@@ -228,6 +244,8 @@ void TForm3::FormActivate() {
     BitBtn8->setText(h.MountType == 1 ? QStringLiteral("Az/El  Mount") : QStringLiteral("Polar  Mount"));
     EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
                                                                  : QStringLiteral("Standard Ephemeris"));
+    if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
+    AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
     loading_ = false;
 }
 
@@ -346,6 +364,24 @@ void TForm3::EphemerisClick() {
     Ephemeris = Ephemeris == EphemerisMode::Precise ? EphemerisMode::Standard : EphemerisMode::Precise;
     EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
                                                                  : QStringLiteral("Standard Ephemeris"));
+    SaveAppSettings();
+}
+
+void TForm3::ReceiverNoiseChange() {
+    if (loading_) return;
+    const ext v = ReceiverNoiseEdit->value();
+    if (v >= 0 && v <= MaxReceiverNoiseK) ReceiverNoiseK = v;
+}
+
+void TForm3::ReceiverNoiseExit() {
+    if (loading_) return;
+    ReceiverNoiseEdit->setValue(ReceiverNoiseK);
+    SaveAppSettings();
+}
+
+void TForm3::AzelClick() {
+    AzelFileEnabled = !AzelFileEnabled;
+    AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
     SaveAppSettings();
 }
 

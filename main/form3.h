@@ -36,6 +36,9 @@ public:
     void BitBtn9Click();
     void BitBtn8Click();
     void EphemerisClick();
+    void ReceiverNoiseChange();  // Tr typed: used at once
+    void ReceiverNoiseExit();    // Tr left: written to the settings file
+    void AzelClick();            // azel.dat on/off
     void SaveDataClick();
     void CloseButtonClick();
 
@@ -44,6 +47,8 @@ public:
     NumEdit *PBNumEdit7, *PBNumEdit8;               // UTC zone, beam width
     QLineEdit *Edit4, *Edit8, *Edit9, *Edit10;
     QPushButton *BitBtn1, *BitBtn10, *BitBtn6, *BitBtn5, *BitBtn4, *BitBtn9, *BitBtn8, *EphemerisButton;
+    NumEdit* ReceiverNoiseEdit;  // Tr in kelvin
+    QPushButton* AzelButton;
     QLabel* Panel6;
     QButtonGroup* TxPeriodSelect;
     QPushButton *SaveData, *CloseButton;

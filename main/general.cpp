@@ -212,11 +212,20 @@ void TGeneral::BuildUi() {
         "Spatial Off-Set between Stations Selected in Clock wise degrees (viewed from rear of antennae)"));
     sl->addWidget(Label13);
     sl->addWidget(Panel21, 1);
+    MnrPanel = new TPanel(QString(), Panel13);
+    MnrPanel->setFont(medium);
+    MnrPanel->setMinimumWidth(110);
+    MnrPanel->setToolTip(QStringLiteral("Polarisation mismatch loss of the spatial off-set"));
+    sl->addWidget(MnrPanel, 1);
 
     Panel28 = panel(QString(), medium);
     Panel37 = panel(QString(), medium);
     Panel18 = panel(QString(), medium);
     Panel29 = panel(QString(), medium);
+    SkyBandPanel = panel(QString(), medium);
+    SkyBandPanel->setToolTip(QStringLiteral("Sky temperature behind the moon at the selected band"));
+    DgrdPanel = panel(QString(), medium);
+    DgrdPanel->setToolTip(QStringLiteral("Degradation from the best case: sky noise at the band and moon distance"));
     Panel26 = panel(QString(), font());
     Panel34 = panel(QString(), font());
     Panel38 = panel(QString(), font());
@@ -237,6 +246,8 @@ void TGeneral::BuildUi() {
     ml->addWidget(Panel37, r++, 1);
     ml->addWidget(Panel18, r, 0);
     ml->addWidget(Panel29, r++, 1);
+    ml->addWidget(DgrdPanel, r, 0);
+    ml->addWidget(SkyBandPanel, r++, 1);
     ml->addWidget(Panel26, r, 0);
     ml->addWidget(Panel34, r++, 1);
     ml->addWidget(Panel38, r, 0);
@@ -566,8 +577,19 @@ void TGeneral::MainUpdate() {
                            static_cast<QWidget*>(Panel21)})
             w->setVisible(false);
     }
+    ShowEmeFigures();
     // 18. Compute for the next tick.
     UpdateNow();
+    AzelWriter.Tick();
+}
+
+void TGeneral::ShowEmeFigures() {
+    const TEmeTexts t = EmeFigureTexts(!SpatialComputing);
+    SkyBandPanel->show(t.SkyBand);
+    DgrdPanel->show(t.Dgrd);
+    MnrPanel->show(t.Mnr);
+    SkyBandPanel->setVisible(!Panel29->isHidden());
+    DgrdPanel->setVisible(SourceIndex == 1);
 }
 
 void TGeneral::ShowDxLocalTime() {

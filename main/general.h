@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/azelfile.h"
+
 class QAction;
 class QMenu;
 class QFileDialog;
@@ -88,12 +90,19 @@ public:
     QFrame *Panel12, *Panel13;
     TPanel *Panel41, *Panel40, *Panel21, *Panel28, *Panel37, *Panel18, *Panel29;
     TPanel *Panel26, *Panel34, *Panel38, *Panel39, *Panel10;
+    // The band figures: sky temperature at the band (under the 432 MHz sky
+    // panel), degradation, and the polarisation loss (beside the spatial offset).
+    TPanel *SkyBandPanel, *DgrdPanel, *MnrPanel;
     QLabel* EphemerisLabel;
     QPushButton *FUp, *FDown, *DXSelect, *HOMESelect, *Panel44, *Button1, *Button2, *Panel3, *Panel11, *Exit;
     QFrame* Panel14;
     QPushButton *Get_File, *Save_Data, *BitBtn3, *BitBtn2;
     QAction *Main1, *AutoTrack1, *Sources1, *Spatialoffset1, *NoiseScreen1, *DistanceCalculator1, *Planner1,
         *HomeData1, *ComPortSetup1, *Version1;
+
+    // azel.dat in the working folder, written from the update tick while the
+    // setting is on.
+    TAzelWriter AzelWriter;
 
     int SelectedRow = 1;
     // The file name the home data dialogs last used ("*.dat" before any).
@@ -110,6 +119,7 @@ private:
     void UpdateMenuAvailability();
     void ShowDxLocalTime();
     void ClearDxTexts();
+    void ShowEmeFigures();
 
     GridView* pg2_ = nullptr;
     bool activated_ = false;

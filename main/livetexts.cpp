@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/emefigures.h"
 #include "core/skytable.h"
 #include "core/timebase.h"
 
@@ -30,15 +31,38 @@ void DxLocalTimeTexts(QString& time, QString& date) {
     date = QString::number(day) + ' ' + Q(MonthName(month)) + ' ' + QString::number(year);
 }
 
+namespace {
+// The spatial offset (and what derives from it) shows only while both
+// stations see the moon.
+bool SpatialShown(bool spatialAllowed) {
+    const TPathFigures& p = PathFigures;
+    return RadToDeg2(p.HomeElevation) > 0 && RadToDeg2(p.DxElevation) > 0 && SourceIndex == 1 &&
+           DxStation.DxSelected && spatialAllowed;
+}
+}  // namespace
+
 TPathTexts PathFigureTexts(bool spatialAllowed) {
     const TPathFigures& p = PathFigures;
     const bool moon = SourceIndex == 1;
     const bool homeUp = RadToDeg2(p.HomeElevation) > 0;
-    const bool bothUp = homeUp && RadToDeg2(p.DxElevation) > 0 && moon && DxStation.DxSelected && spatialAllowed;
+    const bool bothUp = SpatialShown(spatialAllowed);
     TPathTexts t;
     t.HomeDoppler = homeUp && moon ? TruncatedText(p.HomeEchoDoppler) + QStringLiteral(" Hz") : QStringLiteral("      ");
     t.Spatial = bothUp ? TruncatedText(p.SpatialOffsetDeg) + QStringLiteral("°") : QStringLiteral("    ");
     t.DxDoppler = bothUp ? TruncatedText(p.DxDoppler) + QStringLiteral(" Hz") : QStringLiteral("      ");
+    return t;
+}
+
+TEmeTexts EmeFigureTexts(bool spatialAllowed) {
+    const TPathFigures& p = PathFigures;
+    const TEmeFigures f = EmeFigures(SkyTemperature, p.HomeMoonDistanceKm, p.SpatialOffsetDeg);
+    TEmeTexts t;
+    const std::string sky = FigureText(f.SkyBandK, 0);
+    if (!sky.empty()) t.SkyBand = QStringLiteral("Sky ") + Q(BandMHzText(f.FrequencyMHz)) + ' ' + Q(sky) + QStringLiteral(" °k");
+    const std::string dgrd = FigureText(f.Dgrd, 2);
+    if (SourceIndex == 1 && !dgrd.empty()) t.Dgrd = QStringLiteral("Dgrd ") + Q(dgrd) + QStringLiteral(" dB");
+    const std::string mnr = FigureText(f.Mnr, 1);
+    if (SpatialShown(spatialAllowed) && !mnr.empty()) t.Mnr = QStringLiteral("MNR ") + Q(mnr) + QStringLiteral(" dB");
     return t;
 }
 

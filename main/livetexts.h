@@ -24,6 +24,15 @@ struct TPathTexts {
 };
 TPathTexts PathFigureTexts(bool spatialAllowed);
 
+// The band figures: the sky temperature at the band from the last sky lookup
+// ("Sky 144 MHz 288 °k", beside the 432 MHz "Sky" panel), the moon path's
+// degradation ("Dgrd -1.23 dB", the moon only) and the polarisation mismatch
+// loss ("MNR 6.0 dB", only while the spatial offset shows).
+struct TEmeTexts {
+    QString SkyBand, Dgrd, Mnr;
+};
+TEmeTexts EmeFigureTexts(bool spatialAllowed);
+
 // "GHA ...°", "R.A. hh:mm:ss", "Dec ...°" of sources 1..99 (the moon's from its
 // DX pass); for the moon and the sun also the sky lookup position.
 struct TCelestialTexts {

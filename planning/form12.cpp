@@ -194,6 +194,10 @@ void TForm12::BuildUi() {
     SaveData = new QPushButton(QStringLiteral("Save as Home Data"), panel12);
     BitBtn2 = new QPushButton(QStringLiteral("Print"), panel12);
     BitBtn3 = new QPushButton(QStringLiteral("&Close"), panel12);
+    SortDgrd = new QPushButton(QStringLiteral("Sort by Dgrd"), panel12);
+    SortDgrd->setObjectName(QStringLiteral("SortDgrd"));
+    SortDgrd->setCheckable(true);
+    SortDgrd->setToolTip(QStringLiteral("Each day's rows ordered by degradation, best first"));
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     Calculate->setObjectName(QStringLiteral("Calculate"));
@@ -212,6 +216,7 @@ void TForm12::BuildUi() {
     limits->addWidget(SaveData, 8, 0, 1, 3);
     limits->addWidget(BitBtn2, 9, 0, 1, 3);
     limits->addWidget(BitBtn3, 10, 0, 1, 3);
+    limits->addWidget(SortDgrd, 11, 0, 1, 3);
     Calculate->setDefault(true);
 
     // ---- the window
@@ -252,6 +257,7 @@ void TForm12::BuildUi() {
     connect(SaveData, &QPushButton::clicked, this, &TForm12::SaveDataClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm12::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm12::CloseClick);
+    connect(SortDgrd, &QPushButton::clicked, this, &TForm12::SortDgrdClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm12::CloseClick);
 }
 
@@ -370,7 +376,14 @@ void TForm12::ClearTable() {
 
 void TForm12::TitleRows() {
     last_ = PlannerTitleTable(DxStation.DxSelected, StartDate());
+    lastIsPlan_ = false;
     ShowTable(last_, 4);
+}
+
+void TForm12::ShowLast() { ShowTable(lastIsPlan_ && SortDgrd->isChecked() ? SortedByDgrd(last_) : last_); }
+
+void TForm12::SortDgrdClick() {
+    if (lastIsPlan_) ShowLast();
 }
 
 void TForm12::ShowStatus(PlanStatus status) {
@@ -392,7 +405,7 @@ void TForm12::ShowStatus(PlanStatus status) {
     Label6->raise();
 }
 
-void TForm12::RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run) {
+void TForm12::RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run, bool plan) {
     ClearTable();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TPlanResult result = run(PlannerInputsFromShared(StartDate(), EndDate(), DxZoneKnown));
@@ -400,14 +413,15 @@ void TForm12::RunListing(const std::function<TPlanResult(const TPlannerInputs&)>
     ShowStatus(result.Status);
     if (result.Status == PlanStatus::Done) {
         last_ = std::move(result.Table);
-        ShowTable(last_);
+        lastIsPlan_ = plan;
+        ShowLast();
     } else {
         TitleRows();
     }
     ProfGrid1->setFocus();
 }
 
-void TForm12::Calculate1Click() { RunListing([](const TPlannerInputs& in) { return RunPlanner(in); }); }
+void TForm12::Calculate1Click() { RunListing([](const TPlannerInputs& in) { return RunPlanner(in); }, true); }
 
 void TForm12::BitBtn41Click() {
     RunListing([](const TPlannerInputs& in) { return RunRiseSet(RiseSetBody::Moon, in); });

@@ -49,6 +49,7 @@ public:
     void SaveDataClick();
     void BitBtn2Click();  // "Print"
     void Label5Click();
+    void SortDgrdClick();  // "Sort by Dgrd": each day's rows best first, or back in time order
     void CloseClick();    // both "&Close" buttons and the close box
 
     // The print dialog; true when the operator confirmed. Tests replace it
@@ -68,13 +69,14 @@ public:
     TextPanel *Panel31, *Panel15, *Panel33, *Panel10;  // the limits and the increment
     QToolButton *HM_El_Up, *HM_El_Dn, *Dx_El_Up, *Dx_El_Dn, *Spatial_Up, *Spatial_Dn, *DT_Up, *DT_Down;
     QPushButton *BitBtn4, *BitBtn5, *Calculate, *SaveData, *BitBtn2, *BitBtn3, *BitBtn1;
+    QPushButton* SortDgrd;  // checkable
     GridView* ProfGrid1;
     GridModel* Table() const { return model_; }
 
     // The day numbers of the two dates.
     ext PlanStartDay() const;
     ext PlanEndDay() const;
-    // The last listing the engine made (empty before the first).
+    // The last listing the engine made (empty before the first), in time order.
     const TPlanTable& LastTable() const { return last_; }
 
 protected:
@@ -91,12 +93,15 @@ private:
     void ShowLimits();
     void ShowStations();
     void ShowStatus(PlanStatus status);
-    void RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run);
+    void RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run, bool plan = false);
     TCalendarDate StartDate() const;
     TCalendarDate EndDate() const;
 
+    void ShowLast();
+
     GridModel* model_ = nullptr;
     TPlanTable last_;
+    bool lastIsPlan_ = false;  // last_ is a planner listing (rise/set lists are not sorted)
     bool closing_ = false;
 };
 

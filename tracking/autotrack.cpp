@@ -362,6 +362,7 @@ void TAutoTrack::BuildUi() {
     Panel37 = panel(QString(), Panel43);
     Panel18 = panel(QString(), Panel43);
     Panel29 = panel(QString(), Panel43);
+    SkyBandPanel = panel(QString(), Panel43);
     Panel26 = panel(QString(), Panel43);
     Panel34 = panel(QString(), Panel43);
     Panel38 = panel(QString(), Panel43);
@@ -401,6 +402,7 @@ void TAutoTrack::BuildUi() {
     sl->addWidget(Panel37, r++, 1);
     sl->addWidget(Panel18, r, 0);
     sl->addWidget(Panel29, r++, 1);
+    sl->addWidget(SkyBandPanel, r++, 1);
     sl->addWidget(Panel26, r, 0);
     sl->addWidget(Panel34, r++, 1);
     sl->addWidget(Panel38, r, 0);
@@ -1010,6 +1012,7 @@ void TAutoTrack::ShowAstronomy() {
         Panel18->show(sky.Dec);
         SkyTempLookup();
         Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
+        SkyBandPanel->show(EmeFigureTexts(true).SkyBand);
     }
     // A planet's texts come from the planet routine (RefreshPlanet).
     const bool planet = SourceIndex >= 100 && SourceIndex <= 107;

@@ -140,6 +140,7 @@ public:
     TPanel *Panel33, *Panel32, *Panel36, *Panel41, *Panel21, *Panel40, *Panel28, *Panel37, *Panel18, *Panel29,
         *Panel30;
     TPanel *Panel26, *Panel34, *Panel38, *Panel39;  // planet: echo delay, light delay, distance, path loss
+    TPanel* SkyBandPanel;  // the sky temperature at the band, under Panel29
     QAction *Main1, *AutoTrack1, *Sources1, *Spatialoffset1, *NoiseScreen1, *Planner1, *Calculator1, *HomeData1,
         *ComPortSetup1;
 

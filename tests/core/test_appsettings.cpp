@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "core/appsettings.h"
+#include "core/azelfile.h"
+#include "core/emefigures.h"
 #include "core/services.h"
 #include "core/state.h"
 
@@ -27,6 +29,8 @@ protected:
         SetMessageService(nullptr);
         fs::remove_all(dir);
         ResetSharedState();
+        ReceiverNoiseK = DefaultReceiverNoiseK;
+        AzelFileEnabled = false;
     }
     void Write(const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -113,4 +117,37 @@ TEST_F(AppSettingsTest, FailedSaveWarnsAndLeavesNothingBehind) {
     ASSERT_EQ(messages.log.size(), 1u);
     EXPECT_EQ(messages.log[0].kind, 'W');
     EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+}
+
+TEST_F(AppSettingsTest, ReceiverNoiseAndAzelSwitchSurviveSaveAndLoad) {
+    ReceiverNoiseK = 35.5L;
+    AzelFileEnabled = true;
+    ASSERT_TRUE(SaveAppSettings(path));
+    EXPECT_EQ(Read(), "Ephemeris=Standard\nReceiverNoiseK=35.5\nAzelFile=On\n");
+    ReceiverNoiseK = 80;
+    AzelFileEnabled = false;
+    EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Loaded);
+    EXPECT_EQ(ReceiverNoiseK, 35.5L);
+    EXPECT_TRUE(AzelFileEnabled);
+    // A file without the keys gives the defaults.
+    Write("Ephemeris=Precise\n");
+    EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Loaded);
+    EXPECT_EQ(ReceiverNoiseK, DefaultReceiverNoiseK);
+    EXPECT_FALSE(AzelFileEnabled);
+    EXPECT_TRUE(messages.log.empty());
+}
+
+TEST_F(AppSettingsTest, OutOfRangeReceiverNoiseOrSwitchIsDamage) {
+    for (const char* text : {"ReceiverNoiseK=-5\n", "ReceiverNoiseK=9000\n", "ReceiverNoiseK=80K\n",
+                             "ReceiverNoiseK=nan\n", "ReceiverNoiseK=\n", "AzelFile=Yes\n"}) {
+        SCOPED_TRACE(text);
+        messages.log.clear();
+        Write(text);
+        ReceiverNoiseK = 20;
+        AzelFileEnabled = true;
+        EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Damaged);
+        EXPECT_EQ(ReceiverNoiseK, DefaultReceiverNoiseK);
+        EXPECT_FALSE(AzelFileEnabled);
+        EXPECT_EQ(messages.log.size(), 1u);
+    }
 }

@@ -58,10 +58,13 @@ TEST_F(CliPlanning, PlanIsTheWholeTableAsCsv) {
     ASSERT_EQ(r.code, 0) << r.err;
     const auto rows = ParseCsv(r.out);
     ASSERT_GT(rows.size(), 10u);
-    for (const auto& row : rows) EXPECT_EQ(row.size(), 14u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 17u);
     EXPECT_EQ(rows[0][0], "UTC");
     EXPECT_EQ(rows[0][7], "DxLocal");
     EXPECT_EQ(rows[0][13], "Tk");
+    EXPECT_EQ(rows[0][14], "Tk 144");  // no home file: the default band, 144 MHz
+    EXPECT_EQ(rows[0][15], "Dgrd");
+    EXPECT_EQ(rows[0][16], "MNR");
     EXPECT_EQ(rows[1][0], "Wed");
     EXPECT_EQ(rows[1][3], "2024");
     EXPECT_EQ(rows.back()[0], "Fri");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/emefigures.h"
 #include "core/planner.h"
 #include "core/updatenow.h"
 #include "planning_fixture.h"
@@ -86,6 +87,17 @@ RefStep Reference(const TPlannerInputs& in, ext day, int minute) {
     if (p >= 0) p = -1e-8L;
     x[12] = Printf("%.2Lf", p);
     x[13] = std::to_string(SkyTemperature);
+    // The band columns from the formulas, with the distance from the geometry
+    // of the home station and the moon.
+    const ext f = std::fabs(Frequency) / 1e6L;
+    const ext rm = h.Rho * 384401, R = 6378;
+    const ext distance = std::sqrt(rm * rm + R * R - 2 * rm * R * std::sin(h.Elevation));
+    const ext tsky = 2.7L + (SkyTemperature - 2.7L) * std::pow(f / 432, -2.55L);
+    const ext tmin = 13 * std::pow(408 / f, 2.6L);
+    const ext tr = ReceiverNoiseK;
+    x[14] = Printf("%.0Lf", tsky);
+    x[15] = Printf("%.2Lf", -10 * std::log10((tsky + tr) / (tmin + tr)) - 40 * std::log10(distance / 356903));
+    if (in.DxSelected) x[16] = Printf("%.1Lf", -20 * std::log10(std::max(std::fabs(std::cos(2 * s * RadPerDeg)), 0.0562L)));
     const ext moonAz = RadToDeg2(h.Azimuth), moonEl = RadToDeg2(h.Topo);
     r.SunRed = (std::fabs(sunAz - moonAz) < HomeStation.BeamWidth && std::fabs(sunEl - moonEl) < HomeStation.BeamWidth) ||
                (std::fabs(sunAz - moonAz) < 0.5L && std::fabs(sunEl - moonEl) < 0.5L);
@@ -337,10 +349,12 @@ TEST_F(PlannerTest, StartEqualToEndListsOneDayAndClosesWithTheNextDate) {
 TEST_F(PlannerTest, TitleRowsWithAndWithoutDx) {
     const TPlanTable withDx = PlannerTitleTable(true, Jan10);
     const TPlanTable noDx = PlannerTitleTable(false, Jan10);
-    const std::array<const char*, PlannerColumns> dxTitles = {"UTC", "Local", "HmAz", "HmEl", "Dec", "GHA", "HM-HM",
-                                                              "DxLocal", "DxAz", "DxEl", "HM-DX", "Pol", "dB", "Tk"};
-    const std::array<const char*, PlannerColumns> sunTitles = {"UTC", "Local", "HmAz", "HmEl", "Dec", "GHA", "HM-HM",
-                                                               "", "SunAz", "SunEl", "", "", "dB", "Tk"};
+    const std::array<const char*, PlannerColumns> dxTitles = {"UTC",   "Local", "HmAz",   "HmEl", "Dec", "GHA",
+                                                              "HM-HM", "DxLocal", "DxAz", "DxEl", "HM-DX", "Pol",
+                                                              "dB",    "Tk",    "Tk 144", "Dgrd", "MNR"};
+    const std::array<const char*, PlannerColumns> sunTitles = {"UTC", "Local", "HmAz", "HmEl", "Dec", "GHA",
+                                                               "HM-HM", "", "SunAz", "SunEl", "", "",
+                                                               "dB", "Tk", "Tk 144", "Dgrd", ""};
     for (int c = 0; c < PlannerColumns; ++c) {
         EXPECT_EQ(withDx.Rows[0].Cells[c].Text, dxTitles[c]);
         EXPECT_EQ(noDx.Rows[0].Cells[c].Text, sunTitles[c]);
@@ -480,7 +494,7 @@ TEST(PlannerTexts, FixedPointAndCsv) {
     t.Rows[0].Cells[0].Text = "a,b";
     t.Rows[0].Cells[1].Text = "say \"hi\"";
     t.Rows[0].Cells[2].Text = " 5.20";
-    EXPECT_EQ(PlanTableCsv(t), "\"a,b\",\"say \"\"hi\"\"\", 5.20,,,,,,,,,,,\r\n");
+    EXPECT_EQ(PlanTableCsv(t), "\"a,b\",\"say \"\"hi\"\"\", 5.20,,,,,,,,,,,,,,\r\n");
 }
 
 TEST(PlannerPanels, StationTexts) {
@@ -583,7 +597,7 @@ TEST_F(RiseSetTest, StartEqualToEndAndTitleRow) {
             const bool moon = body == RiseSetBody::Moon;
             const std::array<std::string, PlannerColumns> titles = {
                 "", "", "UTC", "Local", "HmAz", "HmEl", moon ? "Dec" : "", "", "", "",
-                dx ? "HM-DX" : "", dx ? "Pol" : "", "", ""};
+                dx ? "HM-DX" : "", dx ? "Pol" : "", "", "", "", "", ""};
             for (int c = 0; c < PlannerColumns; ++c) EXPECT_EQ(t[c].Text, titles[c]) << c;
             EXPECT_EQ(t[2].Background, RgbMoneyGreen);
             for (int c : {3, 4, 5}) EXPECT_EQ(t[c].Background, RgbSkyBlue);
@@ -594,3 +608,84 @@ TEST_F(RiseSetTest, StartEqualToEndAndTitleRow) {
 }
 
 }  // namespace
+
+TEST_F(PlannerTest, SortByDgrdOrdersEachDayBestFirstAndKeepsTheDays) {
+    SetDx(-31.95L, 115.85L, 8);
+    const TPlanResult r = RunPlanner(Inputs(Jan10, Jan12, 20, true));
+    ASSERT_EQ(r.Status, PlanStatus::Done);
+    const TPlanTable sorted = SortedByDgrd(r.Table);
+    EXPECT_EQ(StepRows(sorted).size(), StepRows(r.Table).size());
+    EXPECT_EQ(sorted.Rows[0].Cells, r.Table.Rows[0].Cells);
+    std::vector<std::string> daysBefore, daysAfter;
+    for (const TPlanRow& row : r.Table.Rows)
+        if (row.Kind == PlanRowKind::Date) daysBefore.push_back(row.Cells[1].Text);
+    ext day = 0, last = 0;
+    int sortedDays = 0;
+    for (std::size_t i = 1; i < sorted.Rows.size(); ++i) {
+        const TPlanRow& row = sorted.Rows[i];
+        if (row.Kind == PlanRowKind::Date) {
+            daysAfter.push_back(row.Cells[1].Text);
+            day = DayNumber(2024, 1, std::stoi(row.Cells[1].Text));
+            last = 1e9L;
+            if (i > 1) EXPECT_EQ(sorted.Rows[i - 1].Kind, PlanRowKind::Separator) << "before row " << i;
+        } else if (row.Kind == PlanRowKind::Step) {
+            EXPECT_EQ(row.DayNumber, day) << "a step under another day's date";
+            ASSERT_FALSE(std::isnan(row.Dgrd));
+            EXPECT_LE(row.Dgrd, last) << "row " << i;
+            EXPECT_EQ(row.Cells[DgrdColumn].Text, FixedText(row.Dgrd, 2));
+            if (sorted.Rows[i - 1].Kind != PlanRowKind::Step) {
+                EXPECT_EQ(sorted.Rows[i - 1].Kind, PlanRowKind::Separator);
+                ++sortedDays;
+            }
+            last = row.Dgrd;
+        }
+    }
+    EXPECT_EQ(daysAfter, daysBefore);
+    EXPECT_GE(sortedDays, 2);
+}
+
+TEST(PlannerSort, TiesKeepTheirTimeAndRowsWithoutAFigureGoLast) {
+    TPlanTable t;
+    t.Rows.emplace_back().Kind = PlanRowKind::Title;
+    t.Rows.emplace_back().Kind = PlanRowKind::Date;
+    const ext nan = std::nanl("");
+    const ext figures[] = {-1, nan, -0.5L, -1};
+    for (int i = 0; i < 4; ++i) {
+        TPlanRow& row = t.Rows.emplace_back();
+        row.Kind = PlanRowKind::Step;
+        row.Dgrd = figures[i];
+        row.Cells[0].Text = std::to_string(i);
+    }
+    const TPlanTable s = SortedByDgrd(t);
+    ASSERT_EQ(s.Rows.size(), 7u);
+    EXPECT_EQ(s.Rows[2].Kind, PlanRowKind::Separator);
+    std::string order;
+    for (std::size_t i = 3; i < s.Rows.size(); ++i) order += s.Rows[i].Cells[0].Text;
+    EXPECT_EQ(order, "2031");
+}
+
+TEST_F(PlannerTest, DaysNearTheNewMoonAreMarkedInTheDateRow) {
+    // New moons: 2024 January 11 11:57 UTC and March 10 09:00 UTC.
+    const struct {
+        int month, day;
+        const char* mark;
+    } cases[] = {{1, 7, ""},     {1, 8, "NM-3"}, {1, 10, "NM-1"}, {1, 11, "NM"},   {1, 12, "NM+1"},
+                 {1, 14, "NM+3"}, {1, 15, ""},    {1, 25, ""},     {3, 10, "NM"},   {3, 7, "NM-3"}};
+    const TClockState clockBefore = ClockState;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.month << "/" << c.day);
+        EXPECT_EQ(NewMoonMark(DayNumber(2024, c.month, c.day)), c.mark);
+    }
+    EXPECT_EQ(ClockState.DayNumber, clockBefore.DayNumber);
+    EXPECT_EQ(ClockState.UtHours, clockBefore.UtHours);
+
+    const TPlanResult r = RunPlanner(Inputs({2024, 1, 9}, Jan11, 30, false));
+    std::vector<std::string> marks;
+    for (const TPlanRow& row : r.Table.Rows)
+        if (row.Kind == PlanRowKind::Date) {
+            marks.push_back(row.Cells[NewMoonColumn].Text);
+            EXPECT_EQ(row.Cells[NewMoonColumn].Font, RgbRed);
+        }
+    EXPECT_EQ(marks, (std::vector<std::string>{"NM-2", "NM-1", "NM", "NM+1"}));
+    EXPECT_EQ(PlannerTitleTable(false, Jan11).Rows[1].Cells[NewMoonColumn].Text, "NM");
+}

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/windows.h"
 #include "window_fixture.h"
 #include "core/appsettings.h"
+#include "core/azelfile.h"
+#include "core/emefigures.h"
 #include "core/homedata.h"
 #include "core/services.h"
 #include "core/stationfile.h"
@@ -290,6 +293,62 @@ TEST_F(MainWindowTest, EphemerisModeSwitchesOnTheNextTickAndIsKept) {
     Ephemeris = EphemerisMode::Precise;
     LoadAppSettings();
     EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
+}
+
+TEST_F(MainWindowTest, BandFiguresBesideTheSkyAndSpatialPanels) {
+    SelectDxRow(1);
+    Ticks(3);
+    const TPathFigures& p = PathFigures;
+    const ext f = 144;
+    const QString sky = QString::fromStdString(FigureText(SkyTemperatureAtBand(SkyTemperature, f), 0));
+    EXPECT_EQ(g->SkyBandPanel->text(), "Sky 144 MHz " + sky + " °k");
+    const ext dgrd = Degradation(SkyTemperatureAtBand(SkyTemperature, f), f, ReceiverNoiseK, p.HomeMoonDistanceKm);
+    EXPECT_EQ(g->DgrdPanel->text(), "Dgrd " + QString::fromStdString(FigureText(dgrd, 2)) + " dB");
+    const bool bothUp = RadToDeg2(p.HomeElevation) > 0 && RadToDeg2(p.DxElevation) > 0;
+    EXPECT_EQ(g->MnrPanel->text(),
+              bothUp ? "MNR " + QString::fromStdString(FigureText(PolarisationLoss(p.SpatialOffsetDeg), 1)) + " dB"
+                     : QString());
+    EXPECT_FALSE(g->DgrdPanel->isHidden());
+    // Another source: no moon path, no Dgrd; the band sky stays beside the sky panel.
+    SourceIndex = 8;
+    Ticks(2);
+    EXPECT_TRUE(g->DgrdPanel->isHidden());
+    EXPECT_EQ(g->SkyBandPanel->isHidden(), g->Panel29->isHidden());
+    EXPECT_EQ(g->SkyBandPanel->text(),
+              "Sky 144 MHz " + QString::fromStdString(FigureText(SkyTemperatureAtBand(3850, f), 0)) + " °k");
+}
+
+TEST_F(MainWindowTest, AzelFileFollowsTheSwitchOfTheHomeSetup) {
+    Ticks(2);
+    EXPECT_FALSE(std::filesystem::exists(AzelFileName));
+    TForm3& f = *windows->Form3;
+    f.FormActivate();
+    EXPECT_EQ(f.AzelButton->text(), "azel.dat Off");
+    f.AzelClick();
+    EXPECT_EQ(f.AzelButton->text(), "azel.dat On");
+    Ticks(1);
+    ASSERT_TRUE(std::filesystem::exists(AzelFileName));
+    std::ifstream in(AzelFileName);
+    std::string moon;
+    std::getline(in, moon);
+    EXPECT_EQ(moon.substr(0, 9), "22:30:00,");
+    EXPECT_EQ(moon.substr(moon.size() - 5), ",Moon");
+    // The switch and the receiver temperature are kept in the settings file.
+    f.ReceiverNoiseEdit->setText("25");
+    f.ReceiverNoiseChange();
+    EXPECT_EQ(ReceiverNoiseK, 25);
+    f.ReceiverNoiseExit();
+    ReceiverNoiseK = 80;
+    AzelFileEnabled = false;
+    EXPECT_EQ(LoadAppSettings(), AppSettingsStatus::Loaded);
+    EXPECT_EQ(ReceiverNoiseK, 25);
+    EXPECT_TRUE(AzelFileEnabled);
+    f.AzelClick();
+    std::filesystem::remove(AzelFileName);
+    Ticks(2);
+    EXPECT_FALSE(std::filesystem::exists(AzelFileName));
+    ReceiverNoiseK = DefaultReceiverNoiseK;
+    AzelFileEnabled = false;
 }
 
 int main(int argc, char** argv) {

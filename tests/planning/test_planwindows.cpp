@@ -155,6 +155,27 @@ TEST_F(PlanWindows, CalculateShowsTheEnginesTableAndRestoresTheLiveFigures) {
     for (int c = 0; c < PlannerColumns; ++c) EXPECT_GE(p.ProfGrid1->columnWidth(c), PlannerColumnWidths[c]);
 }
 
+TEST_F(PlanWindows, SortByDgrdToggleReordersTheShownTableOnly) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 30;
+    p.DateTimePicker2->setDate(QDate(2026, 12, 13));
+    p.SortDgrd->setChecked(true);
+    p.SortDgrdClick();
+    p.Calculate1Click();
+    const TPlanResult ref = RunPlanner(PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true));
+    ExpectTableIs(*p.Table(), SortedByDgrd(ref.Table));
+    EXPECT_EQ(p.Table()->cell(DgrdColumn, 0), "Dgrd");
+    p.SortDgrd->setChecked(false);
+    p.SortDgrdClick();
+    ExpectTableIs(*p.Table(), ref.Table);
+    // Rise and set listings keep their time order whatever the toggle says.
+    p.SortDgrd->setChecked(true);
+    p.BitBtn41Click();
+    ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Moon, PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true)).Table);
+}
+
 TEST_F(PlanWindows, StartEqualsEndListsOneDayAndEndBeforeStartRefuses) {
     TForm12& p = OpenPlanner();
     PlannerSettings.PlanStepMinutes = 30;

@@ -2,6 +2,8 @@
 // station commands, and its answers to bad arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "cli_run.h"
@@ -84,6 +86,38 @@ TEST_F(Cli, StationsAsCsv) {
     EXPECT_NE(r.out.find("Toronto,VE3XQZ,-5,"), std::string::npos);
 }
 
+TEST_F(Cli, BandFiguresOfTheMoonPath) {
+    const std::string at = "now --at 2024-03-15T18:30:00 --home 52 5 1 --dx 40.7 -74 -5 --band 2 --sky-file " KORVO_DATA_DIR
+                           "/KORVOSkyData.dat";
+    const CliRun r = Korvo(at + " --tr 50");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto kv = KeyValues(r.out);
+    const double sky432 = std::stod(kv["sky_temperature_k"]);
+    const double sky = 2.7 + (sky432 - 2.7) * std::pow(144 / 432.0, -2.55);
+    EXPECT_NEAR(std::stod(kv["sky_temperature_band_k"]), sky, 1e-4);
+    const double km = std::stod(kv["home_moon_distance_km"]);
+    EXPECT_GT(km, 350000);
+    EXPECT_LT(km, 410000);
+    const double tmin = 13 * std::pow(408 / 144.0, 2.6);
+    EXPECT_EQ(kv["receiver_noise_k"], "50");
+    EXPECT_NEAR(std::stod(kv["dgrd_db"]), -10 * std::log10((sky + 50) / (tmin + 50)) - 40 * std::log10(km / 356903), 1e-4);
+    const double offset = std::stod(kv["spatial_offset_deg"]) * M_PI / 180;
+    EXPECT_NEAR(std::stod(kv["mnr_db"]), -20 * std::log10(std::max(std::fabs(std::cos(2 * offset)), 0.0562)), 1e-4);
+
+    // The default receiver is 80 K, a noisier receiver feels the sky less.
+    auto dflt = KeyValues(Korvo(at).out);
+    EXPECT_EQ(dflt["receiver_noise_k"], "80");
+    EXPECT_GT(std::stod(dflt["dgrd_db"]), std::stod(kv["dgrd_db"]));
+    // Without a sky table or for another source the figures stay empty.
+    auto noSky = KeyValues(Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --band 2").out);
+    EXPECT_EQ(noSky["sky_temperature_band_k"], "");
+    EXPECT_EQ(noSky["dgrd_db"], "");
+    EXPECT_FALSE(noSky["mnr_db"].empty());
+    auto source = KeyValues(Korvo(at + " --source 8").out);
+    EXPECT_EQ(source["dgrd_db"], "");
+    EXPECT_EQ(source["mnr_db"], "");
+}
+
 TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {
     struct Case {
         const char* args;
@@ -98,6 +132,8 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {
         {"now --home 0 0 0 --sky-file /nonexistent/sky.dat", "/nonexistent/sky.dat"},
         {"stations /nonexistent/ZELPHAR.ini", "/nonexistent/ZELPHAR.ini"},
         {"frobnicate", "unknown command"},
+        {"now --home 0 0 0 --tr -1", "receiver noise"},
+        {"now --home 0 0 0 --tr 6000", "receiver noise"},
     };
     for (const Case& c : cases) {
         const CliRun r = Korvo(c.args);

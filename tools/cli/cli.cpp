@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/emefigures.h"
 #include "core/homedata.h"
 
 namespace korvo::cli {
@@ -204,6 +205,12 @@ InstantClock::InstantClock(const std::optional<std::string>& at) {
 }
 
 InstantClock::~InstantClock() { SetClock(nullptr); }
+
+long double ReceiverNoiseOption(Args& a) {
+    const long double v = a.NextNumber("receiver noise temperature");
+    if (!(v >= 0 && v <= MaxReceiverNoiseK)) throw UsageError("the receiver noise temperature must be 0 to 5000 K");
+    return v;
+}
 
 std::string Fixed(long double v, int decimals) {
     char buf[64];

@@ -73,6 +73,9 @@ private:
 
 std::string Fixed(long double v, int decimals);
 
+// The value of --tr: the receiver noise temperature in kelvin, 0..5000.
+long double ReceiverNoiseOption(Args& a);
+
 struct Command {
     const char* Name;
     const char* Usage;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/emefigures.h"
 #include "core/skytable.h"
 #include "core/updatenow.h"
 #include "tools/cli/cli.h"
@@ -16,6 +17,7 @@ int RunNow(Args& a) {
     while (!a.Empty()) {
         if (a.Take("--at")) at = a.Next("instant");
         else if (a.Take("--sky-file")) skyFile = a.Next("sky file");
+        else if (a.Take("--tr")) ReceiverNoiseK = ReceiverNoiseOption(a);
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
     opts.Apply();
@@ -33,7 +35,9 @@ int RunNow(Args& a) {
     // and degrees to two decimals.
     const std::string skyPath = skyFile ? *skyFile : std::string(SkyDataFileName);
     int32_t sky = 0;
+    bool skyRead = false;
     if (std::filesystem::exists(skyPath)) {
+        skyRead = true;
         ReadSkyTable(skyPath);
         StoreSkyLookupPosition(b.RightAscension, SourceIndex == 1 ? p.DxDeclination : b.Declination);
         SkyTempLookup();
@@ -66,12 +70,22 @@ int RunNow(Args& a) {
     std::printf("point_axis2_deg=%s\n", Fixed(p.PointAxis2Deg, 2).c_str());
     std::printf("sky_temperature_k=%d\n", sky);
     std::printf("frequency_mhz=%s\n", Fixed(std::fabs(Frequency) / 1e6L, 0).c_str());
+    // The band figures of the moon path; empty without a sky table or for
+    // another source.
+    const bool moon = SourceIndex == 1;
+    const TEmeFigures e = EmeFigures(sky, p.HomeMoonDistanceKm, p.SpatialOffsetDeg);
+    auto figure = [](bool shown, long double v) { return shown && std::isfinite(v) ? Fixed(v, 6) : std::string(); };
+    std::printf("home_moon_distance_km=%s\n", figure(moon, p.HomeMoonDistanceKm).c_str());
+    std::printf("receiver_noise_k=%s\n", PlainNumberText(ReceiverNoiseK).c_str());
+    std::printf("sky_temperature_band_k=%s\n", figure(skyRead, e.SkyBandK).c_str());
+    std::printf("dgrd_db=%s\n", figure(skyRead && moon, e.Dgrd).c_str());
+    std::printf("mnr_db=%s\n", figure(moon, e.Mnr).c_str());
     return 0;
 }
 
 const Register reg({"now",
                     "now [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] "
-                    "[--source N] [--band N] [--mount 1|2] [--sky-file FILE] [--precise]",
+                    "[--source N] [--band N] [--mount 1|2] [--sky-file FILE] [--tr K] [--precise]",
                     RunNow});
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/emefigures.h"
 #include "core/planner.h"
 #include "core/skytable.h"
 #include "tools/cli/cli.h"
@@ -27,6 +28,7 @@ struct ListingOptions {
             if (a.Take("--from")) from = DateOption(a, "start date");
             else if (a.Take("--to")) to = DateOption(a, "end date");
             else if (a.Take("--sky-file")) skyFile = a.Next("sky file");
+            else if (a.Take("--tr")) ReceiverNoiseK = ReceiverNoiseOption(a);
             else if (!extra(a) && !station.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
         }
         if (!from || !to) throw UsageError("--from and --to are required");
@@ -74,6 +76,7 @@ int RunPlan(Args& a) {
     ListingOptions opts;
     std::optional<int32_t> step;
     std::optional<long double> minHome, minDx, maxOffset;
+    bool sortDgrd = false;
     opts.Read(a, [&](Args& w) {
         if (w.Take("--step")) {
             step = w.NextInt("increment");
@@ -82,6 +85,8 @@ int RunPlan(Args& a) {
             minHome = NonNegative(w, "minimum home elevation");
         } else if (w.Take("--min-dx-el")) {
             minDx = NonNegative(w, "minimum DX elevation");
+        } else if (w.Take("--sort-dgrd")) {
+            sortDgrd = true;
         } else if (w.Take("--max-offset")) {
             maxOffset = NonNegative(w, "largest spatial offset");
         } else {
@@ -94,7 +99,9 @@ int RunPlan(Args& a) {
     if (minHome) in.MinHomeElevation = *minHome;
     if (minDx) in.MinDxElevation = *minDx;
     if (maxOffset) in.MaxSpatialOffset = *maxOffset;
-    return Print(RunPlanner(in));
+    TPlanResult r = RunPlanner(in);
+    if (sortDgrd && r.Status == PlanStatus::Done) r.Table = SortedByDgrd(r.Table);
+    return Print(r);
 }
 
 int RunRiseSetCommand(Args& a) {
@@ -108,7 +115,8 @@ int RunRiseSetCommand(Args& a) {
 const Register plan({"plan",
                      "plan --from YYYY-MM-DD --to YYYY-MM-DD [--step MIN] [--min-home-el DEG] [--min-dx-el DEG] "
                      "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N] "
-                     "[--sky-file FILE] [--precise]   (without a home file: step 5, limits 0, 0 and 90)",
+                     "[--sky-file FILE] [--tr K] [--sort-dgrd] [--precise]   (without a home file: step 5, limits 0, 0 "
+                     "and 90)",
                      RunPlan});
 
 const Register riseset({"riseset",
