@@ -1,4 +1,5 @@
 #include "tracking/comscreen.h"
+#include "tracking/comscreenhamlib.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -134,7 +135,12 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     auto* top = new QHBoxLayout;
     top->addWidget(ports);
     top->addLayout(flow);
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout;
+    // The Hamlib rotator's set-up stands beside the serial port's.
+    auto* sides = new QHBoxLayout(this);
+    sides->addLayout(outer, 1);
+    HamlibSetup = new HamlibSetupBox(this);
+    sides->addWidget(HamlibSetup);
     outer->addLayout(top);
     outer->addWidget(lists);
     outer->addWidget(options);
