@@ -87,6 +87,9 @@ void HamlibDrive::TakeReading() {
         have_ = true;
         reported_ = false;
         lastGood_ = tick_();
+        const double lastAz = double(w_.AzPosition) / 100, lastEl = double(w_.ElPosition) / 100;
+        azStill_ = std::fabs(reading_.Az - lastAz) < 0.01;
+        elStill_ = std::fabs(reading_.El - lastEl) < 0.01;
         w_.AzPosition = ext(reading_.Az) * 100;
         w_.ElPosition = ext(reading_.El) * 100;
     }
@@ -199,8 +202,11 @@ bool HamlibDrive::GoTo(double azDeg, double elDeg) {
 
 bool HamlibDrive::Arrived() {
     if (!lastCommand_) return true;
-    const bool az = std::fabs(reading_.Az - lastCommand_->first) <= kHamlibArrivalDeg;
-    const bool el = std::fabs(reading_.El - lastCommand_->second) <= kHamlibArrivalDeg;
+    auto there = [](double off, bool still) {
+        return off <= kHamlibOnTargetDeg || (still && off <= kHamlibArrivalDeg);
+    };
+    const bool az = there(std::fabs(reading_.Az - lastCommand_->first), azStill_);
+    const bool el = there(std::fabs(reading_.El - lastCommand_->second), elStill_);
     if (az) s_.AzRunCW = s_.AzRunCCW = s_.AzMoving = false;
     if (el) s_.ElRunUp = s_.ElRunDown = s_.ElMoving = false;
     return az && el;

@@ -21,8 +21,10 @@ using HamlibTick = std::function<uint64_t()>;
 uint64_t HamlibSteadyMs();
 
 inline constexpr uint64_t kHamlibWatchdogMs = 5000;
-// A commanded axis counts as there within this many degrees: rotators that
+// A commanded axis is there when it reads this close to the command, or
+// when it has come to rest within kHamlibArrivalDeg of it: rotators that
 // report whole degrees stop up to half a degree short.
+inline constexpr double kHamlibOnTargetDeg = 0.05;
 inline constexpr double kHamlibArrivalDeg = 0.5;
 inline constexpr const char* kHamlibSilentText =
     "No position from the Hamlib rotator for 5 seconds\rThe motors are stopped and auto tracking is off";
@@ -92,6 +94,7 @@ private:
     bool have_ = false, reported_ = false, moving_ = false;
     std::optional<std::pair<double, double>> lastCommand_;
     double aimAz_ = 0, aimEl_ = 0;  // the indicator direction of the present move
+    bool azStill_ = false, elStill_ = false;  // the last two readings agree
 };
 
 }  // namespace korvo
