@@ -1,5 +1,4 @@
 #include "tracking/comscreen.h"
-#include "tracking/comscreenhamlib.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,9 +7,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/services.h"
 #include "main/general.h"
+#include "tracking/comscreenhamlib.h"
 #include "tracking/rotatordrive.h"
 #include "widgets/screens.h"
 
@@ -228,10 +229,11 @@ void OpenStoredRotatorPort() {
     if (theComScreen) theComScreen->OpenStoredPort();
 }
 
-// Demo needs no port: the stored one is opened when a type that talks to
-// the interface box is in use.
+// Demo and Hamlib need no box port (Hamlib opens its own device): the stored
+// one is opened when a type that talks to the interface box is in use.
 void TComScreen::OpenStoredPort() {
     if (ComPort1.IsOpen() || SerialSettings.PortName.empty() || Tracker.InterfaceType == 3) return;
+    if (RotatorLink.Hamlib) return;
     try {
         ComPort1.SetDeviceName(SerialSettings.PortName);
     } catch (const SerialError& e) {

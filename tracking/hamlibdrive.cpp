@@ -160,12 +160,16 @@ void HamlibDrive::CheckEndStops() {
     StopAll();
     if (s_.AutoTrackOn) s_.WindowsArmed = false;
     s_.AutoTrackOn = false;
+    StartInhibits(azAtStop, elAtStop);
+}
+
+void HamlibDrive::StartInhibits(bool az, bool el) {
     const uint64_t now = tick_();
-    if (azAtStop && t_.Az_Delay > 0) {
+    if (az && t_.Az_Delay > 0) {
         s_.AzInhibitActive = true;
         s_.AzInhibitUntil = now + uint64_t(t_.Az_Delay) * 1000;
     }
-    if (elAtStop && t_.El_Delay > 0) {
+    if (el && t_.El_Delay > 0) {
         s_.ElInhibitActive = true;
         s_.ElInhibitUntil = now + uint64_t(t_.El_Delay) * 1000;
     }
@@ -227,15 +231,7 @@ void HamlibDrive::TrackStep() {
         if (Arrived()) {
             moving_ = false;
             s_.AzDeadBand = s_.ElDeadBand = W;
-            const uint64_t now = tick_();
-            if (t_.Az_Delay > 0) {
-                s_.AzInhibitActive = true;
-                s_.AzInhibitUntil = now + uint64_t(t_.Az_Delay) * 1000;
-            }
-            if (t_.El_Delay > 0) {
-                s_.ElInhibitActive = true;
-                s_.ElInhibitUntil = now + uint64_t(t_.El_Delay) * 1000;
-            }
+            StartInhibits(true, true);  // the motor inhibit after a stop on target
             return;
         }
         // The source moves on during a long move: follow it.

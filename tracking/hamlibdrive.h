@@ -82,6 +82,7 @@ private:
     bool Arrived();
     void StopAll();
     void UpdateInhibits(uint64_t now);
+    void StartInhibits(bool az, bool el);
 
     HamlibRotator& rotator_;
     TRotatorState& s_;
