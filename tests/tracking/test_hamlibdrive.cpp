@@ -7,6 +7,7 @@
 
 #include "hamlibrig.h"
 #include "tracking/hamlibmodels.h"
+#include "tracking/hamlibtracker.h"
 
 using namespace korvo;
 using korvo::test::HamlibRig;
@@ -205,4 +206,37 @@ TEST_F(HamlibDummy, HeldArrowMovesUntilReleased) {
     rig.CycleUntil([] { return false; }, 0.2);
     EXPECT_TRUE(rig.StandsStill());
     EXPECT_LT(rig.El(), 5);
+}
+
+// The window-free tracker the track command uses.
+TEST(HamlibTracker, FollowsTheSourceParksAndStops) {
+    TTrackerSettings settings;
+    settings.TrackMode = 1;
+    settings.DigitalTimer = 50;
+    settings.ParkAz = 2;
+    settings.ParkEl = 1;
+    HamlibTracker tracker(settings, WindowWidthFor(3));
+    TRotatorLink link;
+    link.Model = 1;
+    tracker.Start(link);
+    auto cycleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            tracker.Cycle();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    tracker.SetSource(5, 4);
+    tracker.SetAutoTrack(true);
+    ASSERT_TRUE(cycleUntil([&] { return tracker.Drive().HaveReading() && tracker.Drive().LastCommand(); }));
+    ASSERT_TRUE(cycleUntil([&] { return !tracker.Drive().Moving(); }));
+    EXPECT_NEAR(tracker.Az(), 5, 0.5);
+    EXPECT_NEAR(tracker.El(), 4, 0.5);
+    tracker.Park();
+    ASSERT_TRUE(cycleUntil([&] { return !tracker.State().ParkMoveActive; }));
+    EXPECT_NEAR(tracker.Az(), 2, kHamlibArrivalDeg);
+    EXPECT_NEAR(tracker.El(), 1, kHamlibArrivalDeg);
+    tracker.Stop();
+    EXPECT_FALSE(tracker.State().AutoTrackOn);
 }
