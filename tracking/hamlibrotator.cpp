@@ -195,24 +195,27 @@ void HamlibRotator::Run(HamlibConfig config) {
         lock.unlock();
 
         // A stop drops what was queued before it, so whatever is still queued
-        // came after it and goes out after it.
-        std::string failure;
-        if (stop)
-            if (int err = rot_stop(rot); err != RIG_OK) failure = ErrorText(err, "Hamlib stop");
-        if (set && failure.empty())
-            if (int err = rot_set_position(rot, azimuth_t(az), elevation_t(el)); err != RIG_OK)
-                failure = ErrorText(err, "Hamlib set position");
+        // came after it and goes out after it. A command the rotator refuses
+        // (out of range, not offered by the model) is dropped; any other
+        // error means the link is broken.
+        std::string failure, refusal;
+        auto call = [&](int err, const char* what) {
+            if (err == RIG_OK || !failure.empty()) return;
+            const bool refused = err == -RIG_EINVAL || err == -RIG_ENIMPL || err == -RIG_ENAVAIL ||
+                                 err == -RIG_ERJCTED;
+            (refused ? refusal : failure) = ErrorText(err, what);
+        };
+        if (stop) call(rot_stop(rot), "Hamlib stop");
+        if (set && failure.empty()) call(rot_set_position(rot, azimuth_t(az), elevation_t(el)), "Hamlib set position");
         for (int m : moves)
-            if (m && failure.empty())
-                if (int err = rot_move(rot, m, ROT_SPEED_NOCHANGE); err != RIG_OK)
-                    failure = ErrorText(err, "Hamlib move");
-        if (park && failure.empty())
-            if (int err = rot_park(rot); err != RIG_OK) failure = ErrorText(err, "Hamlib park");
+            if (m && failure.empty()) call(rot_move(rot, m, ROT_SPEED_NOCHANGE), "Hamlib move");
+        if (park && failure.empty()) call(rot_park(rot), "Hamlib park");
         azimuth_t readAz = 0;
         elevation_t readEl = 0;
         bool read = false;
         if (failure.empty() && Clock::now() >= nextPoll) {
             nextPoll = Clock::now() + poll;
+            // A position it cannot give is a broken link, whatever the code says.
             if (int err = rot_get_position(rot, &readAz, &readEl); err != RIG_OK)
                 failure = ErrorText(err, "Hamlib get position");
             else
@@ -231,6 +234,10 @@ void HamlibRotator::Run(HamlibConfig config) {
             reading_.El = readEl;
             ++reading_.Readings;
             reading_.LastError.clear();
+        }
+        if (!refusal.empty()) {
+            reading_.LastRefusal = refusal;
+            ++reading_.Refusals;
         }
         if (!stop_ && !set_ && !park_ && !moves_[0] && !moves_[1])
             wake_.wait_until(lock, nextPoll, [this] { return quit_ || stop_ || set_ || park_ || moves_[0] || moves_[1]; });

@@ -38,8 +38,10 @@ struct HamlibReading {
     double Az = 0, El = 0;   // the last good reading, the rotator's own degrees
     bool LimitsKnown = false;
     double MinAz = 0, MaxAz = 360, MinEl = 0, MaxEl = 90;
-    std::string LastError;   // the last failure, empty once a call succeeds
-    uint64_t Failures = 0;
+    std::string LastError;   // the last failure, empty once a reading succeeds
+    std::string LastRefusal;
+    uint64_t Failures = 0;   // calls that broke the link (it is opened again)
+    uint64_t Refusals = 0;   // commands the rotator refused (the link stays)
 };
 
 class HamlibRotator {

@@ -240,3 +240,14 @@ TEST(HamlibTracker, FollowsTheSourceParksAndStops) {
     tracker.Stop();
     EXPECT_FALSE(tracker.State().AutoTrackOn);
 }
+
+TEST_F(HamlibDummy, ARefusedCommandKeepsTheLink) {
+    rig.rotator.SetPosition(1000, 10);  // beyond the dummy's 450
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.rotator.Reading().Refusals == 1; }, 3));
+    const HamlibReading r = rig.rotator.Reading();
+    EXPECT_TRUE(r.Linked);
+    EXPECT_EQ(r.Failures, 0u);
+    EXPECT_NE(r.LastRefusal.find("Hamlib set position"), std::string::npos);
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.rotator.Reading().Readings > r.Readings + 2; }, 3));
+    EXPECT_TRUE(rig.StandsStill());
+}
