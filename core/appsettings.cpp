@@ -21,6 +21,10 @@ constexpr std::size_t MaxSettingsBytes = 64 * 1024;
 constexpr const char* EphemerisKey = "Ephemeris";
 constexpr const char* ReceiverNoiseKey = "ReceiverNoiseK";
 constexpr const char* AzelFileKey = "AzelFile";
+constexpr const char* InterfaceKey = "RotatorInterface";
+constexpr const char* ModelKey = "HamlibModel";
+constexpr const char* DeviceKey = "HamlibDevice";
+constexpr const char* SpeedKey = "HamlibSpeed";
 
 // key=value lines of keys this version does not know, kept for the next save.
 std::vector<std::string> unknownLines;
@@ -49,13 +53,70 @@ void WarnDamaged(const std::string& path) {
                        " is damaged\rThe standard settings are used until they are saved again");
 }
 
+// A whole number in the text, or nothing.
+bool WholeNumber(const std::string& text, int64_t& value) {
+    if (text.empty() || text.size() > 12) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    value = text[0] == '-' ? -v : v;
+    return true;
+}
+
+// Reads one rotator link key; false when the value is not usable.
+bool ReadLinkKey(const std::string& key, const std::string& value, TRotatorLink& link) {
+    int64_t n = 0;
+    if (key == InterfaceKey) {
+        if (value != "Hamlib" && value != "Box") return false;
+        link.Hamlib = value == "Hamlib";
+    } else if (key == ModelKey) {
+        if (!WholeNumber(value, n) || !CheckRotatorModel(n).empty()) return false;
+        link.Model = int32_t(n);
+    } else if (key == DeviceKey) {
+        if (!CheckRotatorDevice(value).empty()) return false;
+        link.Device = value;
+    } else if (key == SpeedKey) {
+        if (!WholeNumber(value, n) || !CheckRotatorSpeed(n).empty()) return false;
+        link.Speed = int32_t(n);
+    }
+    return true;
+}
+
+bool IsLinkKey(const std::string& key) {
+    return key == InterfaceKey || key == ModelKey || key == DeviceKey || key == SpeedKey;
+}
+
 }  // namespace
+
+TRotatorLink RotatorLink;
+
+std::string CheckRotatorModel(int64_t model) {
+    if (model >= 1 && model <= 99999) return {};
+    return "The Hamlib rotator model must be a number from 1 to 99999";
+}
+
+std::string CheckRotatorDevice(const std::string& device) {
+    if (device.size() > 200) return "The rotator device name is longer than 200 characters";
+    for (unsigned char c : device)
+        if (c < 0x20 || c == 0x7f) return "The rotator device name holds a control character";
+    return {};
+}
+
+std::string CheckRotatorSpeed(int64_t speed) {
+    if (speed == 0 || (speed >= 50 && speed <= 4000000)) return {};
+    return "The rotator serial speed must be 0 (the model's own) or 50 to 4000000";
+}
 
 AppSettingsStatus LoadAppSettings(const std::string& path) {
     unknownLines.clear();
     Ephemeris = EphemerisMode::Standard;
     ReceiverNoiseK = DefaultReceiverNoiseK;
     AzelFileEnabled = false;
+    RotatorLink = TRotatorLink{};
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
     std::string text;
@@ -93,6 +154,8 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             if (value == "On") AzelFileEnabled = true;
             else if (value == "Off") AzelFileEnabled = false;
             else damaged = true;
+        } else if (IsLinkKey(key)) {
+            if (!ReadLinkKey(key, value, RotatorLink)) damaged = true;
         } else {
             unknownLines.push_back(trimmed);
         }
@@ -111,6 +174,15 @@ bool SaveAppSettings(const std::string& path) {
     if (ReceiverNoiseK != DefaultReceiverNoiseK)
         text += std::string(ReceiverNoiseKey) + "=" + PlainNumberText(ReceiverNoiseK) + "\n";
     if (AzelFileEnabled) text += std::string(AzelFileKey) + "=On\n";
+    // The link keys appear once the operator has touched them.
+    const TRotatorLink& link = RotatorLink;
+    const TRotatorLink none;
+    if (link.Hamlib || link.Model != none.Model || link.Device != none.Device || link.Speed != none.Speed) {
+        text += std::string(InterfaceKey) + "=" + (link.Hamlib ? "Hamlib" : "Box") + "\n";
+        text += std::string(ModelKey) + "=" + std::to_string(link.Model) + "\n";
+        text += std::string(DeviceKey) + "=" + link.Device + "\n";
+        text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
+    }
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;
     if (WriteFileAtomically(path, text, error)) return true;

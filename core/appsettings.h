@@ -1,15 +1,34 @@
 // Program settings that are not part of the 464-byte home data record: a
 // small key=value file of their own in the working folder. Today it holds
 // the choice of ephemeris ("Ephemeris=Standard" or "Ephemeris=Precise"), the
-// receiver noise temperature ("ReceiverNoiseK=80", kelvin, 0..5000) and the
-// azel.dat switch ("AzelFile=Off" or "AzelFile=On").
+// receiver noise temperature ("ReceiverNoiseK=80", kelvin, 0..5000), the
+// azel.dat switch ("AzelFile=Off" or "AzelFile=On") and the Hamlib rotator
+// link.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace korvo {
 
 inline constexpr const char* AppSettingsFileName = "KORVOSettings.ini";
+
+// The rotator driven through Hamlib instead of an interface box. The home
+// record keeps its own interface type, so a program (or a record) that knows
+// nothing of this file still works with the box types.
+struct TRotatorLink {
+    bool Hamlib = false;     // RotatorInterface=Hamlib (else "Box")
+    int32_t Model = 1;       // HamlibModel: Hamlib's rotator model number
+    std::string Device;      // HamlibDevice: serial device path, or host:port for model 2
+    int32_t Speed = 0;       // HamlibSpeed: serial bits per second, 0 = the model's own
+};
+extern TRotatorLink RotatorLink;
+
+// Range checks of the link settings, shared by the file, the window and the
+// command line. Each returns an empty text when the value is usable.
+std::string CheckRotatorModel(int64_t model);
+std::string CheckRotatorDevice(const std::string& device);
+std::string CheckRotatorSpeed(int64_t speed);
 
 enum class AppSettingsStatus {
     Loaded,   // read; every known key had a valid value
@@ -18,8 +37,9 @@ enum class AppSettingsStatus {
 };
 
 // Reads the file into the shared state (Ephemeris, ReceiverNoiseK,
-// AzelFileEnabled). Values missing from the file or not understood keep their
-// defaults (the standard ephemeris, 80 K, no azel.dat);
+// AzelFileEnabled, RotatorLink). Values missing from the file or not
+// understood keep their defaults (the standard ephemeris, 80 K, no azel.dat,
+// no Hamlib rotator);
 // a damaged file is reported once through Messages().Warning. Unknown keys
 // are remembered and written back by the next save.
 AppSettingsStatus LoadAppSettings(const std::string& path = AppSettingsFileName);

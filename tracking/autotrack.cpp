@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/appsettings.h"
 #include "core/catalogue.h"
 #include "core/homedata.h"
 #include "core/planetdisplay.h"
@@ -88,7 +89,12 @@ NumEdit* Edit(QWidget* parent, int decimals, int width = 64) {
     return e;
 }
 
-const char* kInterfaceNames[4] = {"Digital", "Pulse", "Analog", "Demo"};
+const char* kInterfaceNames[5] = {"Digital", "Pulse", "Analog", "Demo", "Hamlib"};
+constexpr int kHamlibType = 4;  // its radio button; the home record never holds it
+
+QString InterfaceName(const RotatorDrive& drive) {
+    return QString::fromLatin1(kInterfaceNames[HamlibTrackLink::Chosen() ? kHamlibType : int(drive.Kind())]);
+}
 
 const char* kCalibrationHelp =
     "   ****  Pulse Mode Calibrate Procedure  ***\r  \r1. Firstly select either Azimuth or Elevation.\r"
@@ -111,7 +117,7 @@ void TClickPanel::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 TAutoTrack::TAutoTrack(TickSource tick, QWidget* parent)
-    : QMainWindow(parent), Tracker(Drive, std::move(tick)) {
+    : QMainWindow(parent), Tracker(Drive, tick), Hamlib(Drive, Tracker, std::move(tick)) {
     setWindowTitle(QStringLiteral("KORVO  Auto Track ZELPHAR"));
     setFocusPolicy(Qt::StrongFocus);
     static const char* names[4][2] = {{"Arrow1ROff.bmp", "Arrow1ROn.bmp"},
@@ -426,7 +432,7 @@ void TAutoTrack::BuildUi() {
     Panel49->installEventFilter(this);
     auto* gl = new QGridLayout(Panel49);
     auto* typeBox = new QGroupBox(QStringLiteral("Interface Type"), Panel49);
-    InterfaceType = Radios(typeBox, {"Digital", "Pulse", "Analog", "Demo"}, 2);
+    InterfaceType = Radios(typeBox, {"Digital", "Pulse", "Analog", "Demo", "Hamlib"}, 2);
     auto* windowBox = new QGroupBox(QStringLiteral("Tracking Window"), Panel49);
     AeWindow = Radios(windowBox, {"Absolute", "± 0.1 degree", "± 0.2 degree", "± 0.5 degree", "± 1.0 degree",
                                   "± 5.0 degrees"}, 2);
@@ -563,6 +569,20 @@ void TAutoTrack::BuildUi() {
     connect(SpeedButton5, &QToolButton::clicked, this, &TAutoTrack::CCWClick);
     connect(SpeedButton2, &QToolButton::clicked, this, &TAutoTrack::UpArrowClick);
     connect(SpeedButton4, &QToolButton::clicked, this, &TAutoTrack::DownArrowClick);
+    // A Hamlib rotator moves while an arrow is held and stops on its release.
+    for (QToolButton* b : {SpeedButton3, SpeedButton5, SpeedButton2, SpeedButton4}) {
+        const int arrow = b == SpeedButton3 ? 0 : b == SpeedButton5 ? 1 : b == SpeedButton2 ? 2 : 3;
+        connect(b, &QToolButton::pressed, this, [this, arrow] {
+            if (!HamlibTrackLink::Chosen()) return;
+            Hamlib.ArrowPressed(arrow);
+            DrawState();
+        });
+        connect(b, &QToolButton::released, this, [this, arrow] {
+            if (!HamlibTrackLink::Chosen()) return;
+            Hamlib.ArrowReleased(arrow);
+            DrawState();
+        });
+    }
     connect(SpeedButton1, &QToolButton::clicked, this, &TAutoTrack::SpeedButton1Click);
     connect(Parking, &TClickPanel::clicked, this, &TAutoTrack::ParkingClick);
     connect(Move, &TClickPanel::clicked, this, &TAutoTrack::MoveClick);
@@ -641,6 +661,7 @@ void TAutoTrack::showEvent(QShowEvent* e) {
 // ------------------------------------------------------------ screen changes
 
 void TAutoTrack::Activate() {
+    Hamlib.Apply();
     AutoTrackScreenActive = true;
     readingsAtActivate_ = Drive.Readings();
     FormActivate();  // the cycle interval is taken when the screen opens
@@ -666,8 +687,12 @@ void TAutoTrack::StopMotorsIfRunning() {
 }
 
 void TAutoTrack::DriveStep() {
-    Drive.PollPosition();
-    Tracker.DriveCycle();
+    if (HamlibTrackLink::Chosen()) {
+        Hamlib.Cycle();
+    } else {
+        Drive.PollPosition();
+        Tracker.DriveCycle();
+    }
     if (isVisible()) DrawState();
 }
 
@@ -742,7 +767,8 @@ void TAutoTrack::ComPortSetup1Click() { Call(Screens().ShowComScreen); }
 void TAutoTrack::FormActivate() {
     showing_ = true;
     const TTrackerSettings& t = korvo::Tracker;
-    Check(InterfaceType, Drive.Kind() == InterfaceKind::Demo ? 3 : t.InterfaceType);
+    Check(InterfaceType, HamlibTrackLink::Chosen() ? kHamlibType
+                         : Drive.Kind() == InterfaceKind::Demo ? 3 : t.InterfaceType);
     Check(AeWindow, t.TrackingWindow >= 0 && t.TrackingWindow <= 5 ? t.TrackingWindow : 0);
     Check(UpDateWindow, t.TrackMode >= 0 && t.TrackMode <= 2 ? t.TrackMode : 1);
     const std::pair<NumEdit*, ext> values[] = {
@@ -768,7 +794,7 @@ void TAutoTrack::FormActivate() {
     } else if (t.ClockTimer >= 0) {
         cycleRangeReported_ = false;
     }
-    Panel3->show(QString::fromLatin1(kInterfaceNames[int(Drive.Kind())]));
+    Panel3->show(InterfaceName(Drive));
     ShowFrequency();
     showing_ = false;
 }
@@ -809,8 +835,15 @@ void TAutoTrack::SettingChange(NumEdit* e) {
 }
 
 void TAutoTrack::InterfaceTypeClick() {
-    korvo::Tracker.InterfaceType = InterfaceType->checkedId();
-    OpenStoredRotatorPort();
+    const int id = InterfaceType->checkedId();
+    // The Hamlib choice lives in the settings file; the record keeps a box type.
+    if (RotatorLink.Hamlib != (id == kHamlibType)) {
+        RotatorLink.Hamlib = id == kHamlibType;
+        SaveAppSettings();
+    }
+    if (id != kHamlibType) korvo::Tracker.InterfaceType = id;
+    Hamlib.Apply();
+    if (!HamlibTrackLink::Chosen()) OpenStoredRotatorPort();
     Timer2.SetEnabled(Drive.Kind() != InterfaceKind::Demo);
     SetPollInterval();
     FormActivate();
@@ -886,7 +919,8 @@ void TAutoTrack::SetPollInterval() {
 
 void TAutoTrack::Timer2Timer() {
     SetPollInterval();
-    Drive.PollPosition();
+    if (HamlibTrackLink::Chosen()) Hamlib.Poll();
+    else Drive.PollPosition();
     DrawState();
 }
 
@@ -926,14 +960,15 @@ void TAutoTrack::TrackingStart() {
     // 12. Compute for the next cycle.
     if (SourceIndex < 100) UpdateNow();
     // 13, 14 (the end stops are the drive cycle's first step).
-    Panel3->show(QString::fromLatin1(kInterfaceNames[int(Drive.Kind())]));
+    Panel3->show(InterfaceName(Drive));
     SetPollInterval();
     Tracker.UpdateAutoPanel();
     // A box that reports its position is not driven on a position from
     // before the screen opened: it may have been turned meanwhile.
     const InterfaceKind kind = Drive.Kind();
     const bool polled = kind == InterfaceKind::Digital || kind == InterfaceKind::Analog;
-    if (!polled || Drive.Readings() != readingsAtActivate_) Tracker.DriveCycle();
+    if (HamlibTrackLink::Chosen()) Hamlib.Cycle();
+    else if (!polled || Drive.Readings() != readingsAtActivate_) Tracker.DriveCycle();
     DrawState();
 }
 
@@ -1165,21 +1200,25 @@ bool TAutoTrack::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TAutoTrack::CWClick() {
+    if (HamlibTrackLink::Chosen()) return;  // held, not clicked: see the wiring
     Tracker.CWClick();
     DrawState();
 }
 
 void TAutoTrack::CCWClick() {
+    if (HamlibTrackLink::Chosen()) return;  // held, not clicked: see the wiring
     Tracker.CCWClick();
     DrawState();
 }
 
 void TAutoTrack::UpArrowClick() {
+    if (HamlibTrackLink::Chosen()) return;  // held, not clicked: see the wiring
     Tracker.UpArrowClick();
     DrawState();
 }
 
 void TAutoTrack::DownArrowClick() {
+    if (HamlibTrackLink::Chosen()) return;  // held, not clicked: see the wiring
     Tracker.DownArrowClick();
     DrawState();
 }

@@ -13,6 +13,7 @@
 
 #include "main/general.h"
 #include "tracking/autotracker.h"
+#include "tracking/autotrackhamlib.h"
 #include "tracking/cycletimer.h"
 #include "tracking/rotatordrive.h"
 
@@ -46,6 +47,7 @@ public:
     RotatorDrive Drive;
     AutoTracker Tracker;
     CycleTimer Timer1, Timer2;
+    HamlibTrackLink Hamlib;  // the rotator, when "Hamlib" is the interface type
 
     // ---- handlers
     void FormActivate();  // redisplays every setting

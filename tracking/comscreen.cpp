@@ -7,9 +7,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/services.h"
 #include "main/general.h"
+#include "tracking/comscreenhamlib.h"
 #include "tracking/rotatordrive.h"
 #include "widgets/screens.h"
 
@@ -134,7 +136,12 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     auto* top = new QHBoxLayout;
     top->addWidget(ports);
     top->addLayout(flow);
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout;
+    // The Hamlib rotator's set-up stands beside the serial port's.
+    auto* sides = new QHBoxLayout(this);
+    sides->addLayout(outer, 1);
+    HamlibSetup = new HamlibSetupBox(this);
+    sides->addWidget(HamlibSetup);
     outer->addLayout(top);
     outer->addWidget(lists);
     outer->addWidget(options);
@@ -222,10 +229,11 @@ void OpenStoredRotatorPort() {
     if (theComScreen) theComScreen->OpenStoredPort();
 }
 
-// Demo needs no port: the stored one is opened when a type that talks to
-// the interface box is in use.
+// Demo and Hamlib need no box port (Hamlib opens its own device): the stored
+// one is opened when a type that talks to the interface box is in use.
 void TComScreen::OpenStoredPort() {
     if (ComPort1.IsOpen() || SerialSettings.PortName.empty() || Tracker.InterfaceType == 3) return;
+    if (RotatorLink.Hamlib) return;
     try {
         ComPort1.SetDeviceName(SerialSettings.PortName);
     } catch (const SerialError& e) {

@@ -17,6 +17,7 @@
 namespace korvo {
 
 class RotatorDrive;
+class HamlibSetupBox;
 
 class TComScreen : public QDialog {
     Q_OBJECT
@@ -63,6 +64,7 @@ public:
     std::array<QCheckBox*, 8> CheckListBox1{};
     QLineEdit *DigitalTimer, *AnalogTimer, *PulseTimer, *ClockTimer;
     QPushButton *SaveData, *Default, *CloseButton;
+    HamlibSetupBox* HamlibSetup;
 
 protected:
     void reject() override;  // Esc

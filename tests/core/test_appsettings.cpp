@@ -151,3 +151,41 @@ TEST_F(AppSettingsTest, OutOfRangeReceiverNoiseOrSwitchIsDamage) {
         EXPECT_EQ(messages.log.size(), 1u);
     }
 }
+
+TEST_F(AppSettingsTest, RotatorLinkKeysAreRangeCheckedAndSurviveASave) {
+    Write("Ephemeris=Standard\nRotatorInterface=Hamlib\nHamlibModel=603\nHamlibDevice=/dev/ttyUSB0\nHamlibSpeed=9600\n");
+    EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Loaded);
+    EXPECT_TRUE(RotatorLink.Hamlib);
+    EXPECT_EQ(RotatorLink.Model, 603);
+    EXPECT_EQ(RotatorLink.Device, "/dev/ttyUSB0");
+    EXPECT_EQ(RotatorLink.Speed, 9600);
+    RotatorLink.Device = "127.0.0.1:4533";
+    ASSERT_TRUE(SaveAppSettings(path));
+    EXPECT_EQ(Read(), "Ephemeris=Standard\nRotatorInterface=Hamlib\nHamlibModel=603\nHamlibDevice=127.0.0.1:4533\n"
+                      "HamlibSpeed=9600\n");
+
+    // Each bad value is a damaged file; that key keeps its default, the good ones are read.
+    const struct {
+        const char* name;
+        const char* line;
+    } bad[] = {
+        {"unknown interface", "RotatorInterface=Serial\n"},
+        {"model zero", "HamlibModel=0\n"},
+        {"model beyond Hamlib's numbers", "HamlibModel=100000\n"},
+        {"model not a number", "HamlibModel=GS-232B\n"},
+        {"speed too low", "HamlibSpeed=7\n"},
+        {"speed negative", "HamlibSpeed=-9600\n"},
+        {"speed with a fraction", "HamlibSpeed=9600.5\n"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        messages.log.clear();
+        Write(std::string("HamlibDevice=/dev/ttyS0\n") + c.line);
+        EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Damaged);
+        EXPECT_EQ(messages.log.size(), 1u);
+        EXPECT_FALSE(RotatorLink.Hamlib);
+        EXPECT_EQ(RotatorLink.Model, 1);
+        EXPECT_EQ(RotatorLink.Speed, 0);
+        EXPECT_EQ(RotatorLink.Device, "/dev/ttyS0");
+    }
+}

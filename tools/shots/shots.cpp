@@ -8,9 +8,13 @@
 #include <filesystem>
 
 #include "app/windows.h"
+#include "core/appsettings.h"
 #include "core/services.h"
 #include "widgets/grid.h"
 #include "widgets/screens.h"
+#if HAVE_KORVO_TRACKING
+#include "tracking/comscreenhamlib.h"
+#endif
 
 using namespace korvo;
 namespace fs = std::filesystem;
@@ -118,6 +122,13 @@ int main(int argc, char** argv) {
         at.ComPortSetup1Click();
         Settle(300);
         failures += !Save(windows.ComScreen.get(), out + QStringLiteral("/comport-setup.png"));
+        // The same window with a Hamlib rotator chosen (shown only: no link is started).
+        RotatorLink = TRotatorLink{true, 603, "/dev/ttyUSB0", 9600};
+        windows.ComScreen->HamlibSetup->Search->setText(QStringLiteral("yaesu"));
+        windows.ComScreen->HamlibSetup->ShowSettings();
+        Settle(300);
+        failures += !Save(windows.ComScreen.get(), out + QStringLiteral("/hamlib-setup.png"));
+        RotatorLink = TRotatorLink{};
         windows.ComScreen->CloseButtonClick();
         at.Main1Click();
 #endif

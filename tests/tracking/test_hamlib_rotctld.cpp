@@ -1,0 +1,155 @@
+// End to end through Hamlib's network model (2) to a real rotctld running
+// the dummy rotator on 127.0.0.1: tracking, the last stop when the link
+// ends, and a rotctld that dies and comes back.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "hamlibrig.h"
+
+using namespace korvo;
+using korvo::test::HamlibRig;
+
+namespace {
+
+int FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+bool Accepts(int port) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+// rotctld with the dummy rotator, on 127.0.0.1 only.
+class Rotctld {
+public:
+    explicit Rotctld(int port) : port_(port) {}
+    ~Rotctld() { Kill(); }
+    bool Start() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string port = std::to_string(port_);
+            execlp("rotctld", "rotctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (Accepts(port_)) return true;
+            usleep(30000);
+        }
+        return false;
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    int port_;
+    pid_t pid_ = -1;
+};
+
+bool HaveRotctld() { return std::system("command -v rotctld >/dev/null 2>&1") == 0; }
+
+}  // namespace
+
+TEST(HamlibRotctld, TracksStopsAtTheEndAndSurvivesARestartOfRotctld) {
+    if (!HaveRotctld()) GTEST_SKIP() << "rotctld (libhamlib-utils) is not installed";
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    const std::string device = "127.0.0.1:" + std::to_string(port);
+    Rotctld daemon(port);
+    ASSERT_TRUE(daemon.Start());
+
+    HamlibRig rig;
+    rig.Start(2, device);
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.drive.HaveReading(); }, 5)) << rig.rotator.Reading().LastError;
+    EXPECT_TRUE(rig.rotator.Reading().LimitsKnown);
+
+    // A source above the horizon is reached within the window.
+    rig.tracker.SetSource(8, 6);
+    rig.tracker.SetAutoTrack(true);
+    bool sawRunning = false;
+    ASSERT_TRUE(rig.CycleUntil(
+        [&] {
+            sawRunning = sawRunning || rig.AnyFlag();
+            return sawRunning && !rig.drive.Moving();
+        },
+        10));
+    EXPECT_NEAR(double(rig.state.AzIndicator), 8, 0.5);
+    EXPECT_NEAR(double(rig.state.ElIndicator), 6, 0.5);
+
+    // The link ends mid-move (the track command ends): its last word is a
+    // stop, which a second client sees.
+    rig.tracker.SetSource(60, 45);
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.Az() > 10; }, 5));
+    rig.rotator.Shutdown();
+    {
+        HamlibRotator watcher;
+        HamlibConfig c;
+        c.Model = 2;
+        c.Device = device;
+        watcher.Start(c);
+        auto readings = [&](uint64_t n) {
+            for (int i = 0; i < 100 && watcher.Reading().Readings < n; ++i) usleep(50000);
+            return watcher.Reading();
+        };
+        const HamlibReading first = readings(3);
+        ASSERT_GE(first.Readings, 3u) << first.LastError;
+        const HamlibReading later = readings(first.Readings + 8);
+        EXPECT_EQ(later.Az, first.Az);
+        EXPECT_EQ(later.El, first.El);
+        EXPECT_LT(later.Az, 40);
+    }
+
+    // rotctld dies during a move: the stop path runs and the operator is told once.
+    rig.Start(2, device);
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.drive.HaveReading(); }, 5));
+    rig.tracker.SetSource(5, 5);
+    rig.tracker.SetAutoTrack(true);
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.drive.Moving(); }, 5));
+    daemon.Kill();
+    ASSERT_TRUE(rig.CycleUntil([&] { return !rig.messages.log.empty(); }, 8));
+    ASSERT_EQ(rig.messages.log.size(), 1u);
+    EXPECT_EQ(rig.messages.log[0].text.rfind(kHamlibSilentText, 0), 0u);
+    EXPECT_FALSE(rig.state.AutoTrackOn);
+    EXPECT_FALSE(rig.AnyFlag());
+    EXPECT_FALSE(rig.rotator.Reading().Linked);
+
+    // rotctld returns: the link finds it by itself, no further message.
+    const uint64_t before = rig.rotator.Reading().Readings;
+    ASSERT_TRUE(daemon.Start());
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.rotator.Reading().Readings > before + 2; }, 8))
+        << rig.rotator.Reading().LastError;
+    EXPECT_TRUE(rig.rotator.Reading().Linked);
+    EXPECT_TRUE(rig.drive.HaveReading());
+    EXPECT_EQ(rig.messages.log.size(), 1u);
+    EXPECT_TRUE(rig.StandsStill());
+}

@@ -1,0 +1,89 @@
+#include "tracking/autotrackhamlib.h"
+
+#include "core/appsettings.h"
+
+namespace korvo {
+
+namespace {
+
+HamlibTrackLink* liveLink = nullptr;
+
+bool SameConfig(const HamlibConfig& a, const HamlibConfig& b) {
+    return a.Model == b.Model && a.Device == b.Device && a.Speed == b.Speed && a.PollMs == b.PollMs;
+}
+
+}  // namespace
+
+void RotatorLinkChanged() {
+    if (liveLink) liveLink->Apply();
+}
+
+HamlibTrackLink::HamlibTrackLink(RotatorDrive& drive, AutoTracker& tracker, TickSource tick)
+    : serial_(drive),
+      tracker_(tracker),
+      port_(rotator_),
+      drive_(rotator_, drive.State(), drive.Settings(), drive.Work(), std::move(tick)) {
+    liveLink = this;
+}
+
+HamlibTrackLink::~HamlibTrackLink() {
+    if (liveLink == this) liveLink = nullptr;
+    if (serial_.Port() == &port_) {
+        serial_.StopAllCommand();
+        serial_.AttachPort(boxPort_);
+    }
+    rotator_.Shutdown();
+}
+
+bool HamlibTrackLink::Chosen() { return RotatorLink.Hamlib; }
+
+void HamlibTrackLink::Apply() {
+    if (!Chosen()) {
+        if (serial_.Port() == &port_) {
+            serial_.StopAllCommand();  // heard by the rotator before the link ends
+            serial_.AttachPort(boxPort_);
+        }
+        port_.SetOpen(false);
+        rotator_.Shutdown();
+        return;
+    }
+    // The window shows a Hamlib rotator as it shows a Digital box, and reads
+    // it at the Digital poll interval.
+    serial_.Settings().InterfaceType = int32_t(InterfaceKind::Digital);
+    HamlibConfig config;
+    config.Model = RotatorLink.Model;
+    config.Device = RotatorLink.Device;
+    config.Speed = RotatorLink.Speed;
+    config.PollMs = serial_.Settings().DigitalTimer > 0 ? serial_.Settings().DigitalTimer : 50;
+    if (!rotator_.Running() || !SameConfig(config, running_)) {
+        if (serial_.Port() == &port_ && serial_.AnyMotorOn()) serial_.StopAllCommand();
+        rotator_.Start(config);
+        running_ = config;
+        drive_.Reset();
+    }
+    port_.SetOpen(true);
+    if (serial_.Port() != &port_) {
+        if (serial_.AnyMotorOn()) serial_.StopAllCommand();  // the box, before it is set aside
+        boxPort_ = serial_.Port();
+        serial_.AttachPort(&port_);
+    }
+}
+
+void HamlibTrackLink::ArrowPressed(int arrow) {
+    tracker_.SetAutoTrack(false);
+    drive_.ForgetMove();
+    switch (arrow) {
+        case 0: serial_.AzRunCWCommand(); break;
+        case 1: serial_.AzRunCCWCommand(); break;
+        case 2: serial_.ElRunUpCommand(); break;
+        case 3: serial_.ElRunDownCommand(); break;
+        default: break;
+    }
+}
+
+void HamlibTrackLink::ArrowReleased(int arrow) {
+    if (arrow <= 1 && serial_.AzRunning()) serial_.AzStopCommand();
+    if (arrow >= 2 && serial_.ElRunning()) serial_.ElStopCommand();
+}
+
+}  // namespace korvo

@@ -1,0 +1,51 @@
+// The auto-track window's side of a Hamlib rotator: starts and stops the
+// link as the settings say, puts the rotator in the place of the serial port
+// while it is chosen, and runs the Hamlib drive in the window's cycle.
+#pragma once
+
+#include "tracking/autotracker.h"
+#include "tracking/hamlibdrive.h"
+#include "tracking/hamlibport.h"
+#include "tracking/hamlibrotator.h"
+#include "tracking/rotatordrive.h"
+
+namespace korvo {
+
+class HamlibTrackLink {
+public:
+    HamlibTrackLink(RotatorDrive& drive, AutoTracker& tracker, TickSource tick);
+    ~HamlibTrackLink();
+    HamlibTrackLink(const HamlibTrackLink&) = delete;
+    HamlibTrackLink& operator=(const HamlibTrackLink&) = delete;
+
+    // "Hamlib" is the chosen interface type.
+    static bool Chosen();
+    // Follows the settings: starts, restarts or ends the link, and lets the
+    // drive's commands reach the rotator while it is chosen. The box types
+    // get their serial port back, with the rotator stopped first.
+    void Apply();
+    bool Running() const { return rotator_.Running(); }
+
+    void Poll() { drive_.TakeReading(); }
+    void Cycle() { drive_.Cycle(); }
+    // A held arrow (0 CW, 1 CCW, 2 up, 3 down): moves while held, stops on release.
+    void ArrowPressed(int arrow);
+    void ArrowReleased(int arrow);
+
+    HamlibDrive& Drive() { return drive_; }
+    HamlibRotator& Rotator() { return rotator_; }
+
+private:
+    RotatorDrive& serial_;
+    AutoTracker& tracker_;
+    HamlibRotator rotator_;
+    HamlibPort port_;
+    HamlibDrive drive_;
+    IPort* boxPort_ = nullptr;  // the serial port, while the rotator stands in for it
+    HamlibConfig running_;
+};
+
+// The set-up window changed the link settings: the live link follows them.
+void RotatorLinkChanged();
+
+}  // namespace korvo

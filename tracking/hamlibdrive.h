@@ -1,0 +1,101 @@
+// Tracking through a Hamlib rotator: the same tracking window and
+// Ahead/Exact/Behind aim as the box types, but the rotator is told where to
+// go (set position) instead of which motor to run, and it stops by itself.
+// Works on the tracker's records, so the auto-track window shows a Hamlib
+// rotator exactly as it shows a Digital box; no widget is touched here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/state.h"
+#include "tracking/hamlibrotator.h"
+#include "tracking/rotatordrive.h"
+
+namespace korvo {
+
+// Monotonic milliseconds (the same shape as the window's tick source).
+using HamlibTick = std::function<uint64_t()>;
+uint64_t HamlibSteadyMs();
+
+inline constexpr uint64_t kHamlibWatchdogMs = 5000;
+// A commanded axis is there when it reads this close to the command, or
+// when it has come to rest within kHamlibArrivalDeg of it: rotators that
+// report whole degrees stop up to half a degree short.
+inline constexpr double kHamlibOnTargetDeg = 0.05;
+inline constexpr double kHamlibArrivalDeg = 0.5;
+inline constexpr const char* kHamlibSilentText =
+    "No position from the Hamlib rotator for 5 seconds\rThe motors are stopped and auto tracking is off";
+
+struct AxisLimits {
+    double Lo = 0, Hi = 0;
+    bool Usable() const { return Lo <= Hi; }
+};
+struct DriveLimits {
+    AxisLimits Az{0, 360}, El{0, 90};
+};
+
+// The tighter of the rotator's own limits and the operator's end stops. An
+// operator's pair that gives no range (CCW not below CW, Down not below Up)
+// is taken as not set.
+DriveLimits TighterLimits(const HamlibReading& rotator, const TTrackerSettings& operatorStops);
+
+// The rotator azimuth for a compass direction (0..360): of the turns of that
+// direction that lie inside the range, the one nearest to where the rotator
+// stands, so that a 450° or a -180..+180 rotator goes the shorter way that
+// stays inside its range. A direction the range does not reach gives the
+// nearer end of the range.
+double CommandAzimuth(double compassDeg, double rotatorAz, AxisLimits range);
+// -180 < result <= 180.
+double WrapHalfTurn(double deg);
+
+class HamlibDrive {
+public:
+    HamlibDrive(HamlibRotator& rotator, TRotatorState& state, TTrackerSettings& settings, TTrackerWork& work,
+                HamlibTick tick = HamlibSteadyMs);
+
+    // After (re)starting the link: no reading yet, the watchdog starts now.
+    void Reset();
+    // The poll: the newest reading into the positions and readouts.
+    void TakeReading();
+    // One cycle: reading, watchdog, end stops, then park/move or tracking.
+    void Cycle();
+    // The drive's own move is forgotten (the operator takes over by hand).
+    void ForgetMove();
+
+    bool HaveReading() const { return have_; }
+    bool Moving() const { return moving_; }
+    const DriveLimits& Limits() const { return limits_; }
+    // Where the rotator was last sent, in its own degrees.
+    std::optional<std::pair<double, double>> LastCommand() const { return lastCommand_; }
+
+private:
+    void Watchdog(uint64_t now);
+    void CheckEndStops();
+    void TrackStep();
+    void ParkStep();
+    // Sends the rotator towards an indicator direction; false if nothing new was sent.
+    bool GoTo(double azDeg, double elDeg);
+    // Clears the flags of the axes that have arrived; true when both have.
+    bool Arrived();
+    void StopAll();
+    void UpdateInhibits(uint64_t now);
+    void StartInhibits(bool az, bool el);
+
+    HamlibRotator& rotator_;
+    TRotatorState& s_;
+    TTrackerSettings& t_;
+    TTrackerWork& w_;
+    HamlibTick tick_;
+    HamlibReading reading_;
+    DriveLimits limits_;
+    uint64_t seen_ = 0, lastGood_ = 0, lastSent_ = 0;
+    bool have_ = false, reported_ = false, moving_ = false;
+    std::optional<std::pair<double, double>> lastCommand_;
+    double aimAz_ = 0, aimEl_ = 0;  // the indicator direction of the present move
+    bool azStill_ = false, elStill_ = false;  // the last two readings agree
+};
+
+}  // namespace korvo

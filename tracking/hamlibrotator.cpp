@@ -1,0 +1,254 @@
+#include "tracking/hamlibrotator.h"
+
+#include <hamlib/rotator.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+
+namespace korvo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kFirstPause{250};
+constexpr milliseconds kLongestPause{4000};
+
+int Silent(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return RIG_OK; }
+
+// Hamlib's error text without the trail of debug lines it may append.
+std::string ErrorText(int code, const char* what) {
+    std::string text = rigerror(code);
+    const auto end = text.find_first_of("\r\n");
+    if (end != std::string::npos) text.resize(end);
+    return std::string(what) + ": " + text;
+}
+
+void SetConf(ROT* rot, const char* name, const std::string& value) {
+    const token_t token = rot_token_lookup(rot, name);
+    if (token != RIG_CONF_END) rot_set_conf(rot, token, value.c_str());
+}
+
+void CloseHandle(ROT*& rot) {
+    if (!rot) return;
+    rot_close(rot);
+    std::lock_guard<std::mutex> lib(HamlibLibraryLock());
+    rot_cleanup(rot);
+    rot = nullptr;
+}
+
+}  // namespace
+
+std::mutex& HamlibLibraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void HamlibLibraryInit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::lock_guard<std::mutex> lib(HamlibLibraryLock());
+        rig_set_debug(RIG_DEBUG_NONE);
+        rig_set_debug_callback(Silent, nullptr);
+        rot_load_all_backends();
+    });
+}
+
+HamlibRotator::~HamlibRotator() { Shutdown(); }
+
+void HamlibRotator::Start(const HamlibConfig& config) {
+    Shutdown();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = false;
+        stop_ = park_ = set_ = false;
+        moves_[0] = moves_[1] = 0;
+        reading_ = HamlibReading{};
+    }
+    thread_ = std::thread([this, config] { Run(config); });
+}
+
+void HamlibRotator::Shutdown() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void HamlibRotator::SetPosition(double az, double el) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        set_ = true;
+        setAz_ = az;
+        setEl_ = el;
+        park_ = false;
+        moves_[0] = moves_[1] = 0;
+    }
+    wake_.notify_all();
+}
+
+void HamlibRotator::Move(HamlibMove direction) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool azimuth = direction == HamlibMove::CW || direction == HamlibMove::CCW;
+        moves_[azimuth ? 0 : 1] = int(direction);
+        set_ = park_ = false;
+    }
+    wake_.notify_all();
+}
+
+void HamlibRotator::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        set_ = park_ = false;
+        moves_[0] = moves_[1] = 0;
+    }
+    wake_.notify_all();
+}
+
+void HamlibRotator::Park() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        park_ = true;
+        set_ = false;
+        moves_[0] = moves_[1] = 0;
+    }
+    wake_.notify_all();
+}
+
+HamlibReading HamlibRotator::Reading() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reading_;
+}
+
+void HamlibRotator::Run(HamlibConfig config) {
+    HamlibLibraryInit();
+    ROT* rot = nullptr;
+    milliseconds pause = kFirstPause;
+    Clock::time_point nextPoll = Clock::now();
+    const milliseconds poll{std::clamp(config.PollMs, 20, 5000)};
+
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A failed call: the handle is closed and opened again after a pause that
+    // grows up to a few seconds; quitting cuts the pause short.
+    auto fail = [&](const std::string& text) {
+        reading_.Linked = false;
+        reading_.LastError = text;
+        ++reading_.Failures;
+        lock.unlock();
+        CloseHandle(rot);
+        lock.lock();
+        wake_.wait_for(lock, pause, [this] { return quit_; });
+        pause = std::min(pause * 2, kLongestPause);
+    };
+
+    while (!quit_) {
+        if (!rot) {
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> lib(HamlibLibraryLock());
+                rot = rot_init(config.Model);
+            }
+            int err = RIG_OK;
+            if (rot) {
+                if (!config.Device.empty()) SetConf(rot, "rot_pathname", config.Device);
+                if (config.Speed > 0) SetConf(rot, "serial_speed", std::to_string(config.Speed));
+                SetConf(rot, "timeout", std::to_string(std::clamp(config.TimeoutMs, 100, 10000)));
+                SetConf(rot, "retry", "0");  // the retries are ours, with a pause
+                err = rot_open(rot);
+                if (err != RIG_OK) {
+                    std::lock_guard<std::mutex> lib(HamlibLibraryLock());
+                    rot_cleanup(rot);
+                    rot = nullptr;
+                }
+            }
+            lock.lock();
+            if (!rot) {
+                fail(err == RIG_OK ? "Hamlib knows no rotator model " + std::to_string(config.Model)
+                                   : ErrorText(err, "Hamlib rotator open"));
+                continue;
+            }
+            pause = kFirstPause;
+            reading_.Linked = true;
+            reading_.LimitsKnown = true;
+            reading_.MinAz = rot->state.min_az;
+            reading_.MaxAz = rot->state.max_az;
+            reading_.MinEl = rot->state.min_el;
+            reading_.MaxEl = rot->state.max_el;
+            // Nobody knows what the rotator was last told: it starts from a stop.
+            stop_ = true;
+            nextPoll = Clock::now();
+        }
+
+        // Taken out of the queue; a stop stays queued until it has been heard.
+        const bool stop = stop_, park = park_, set = set_;
+        const double az = setAz_, el = setEl_;
+        const int moves[2] = {moves_[0], moves_[1]};
+        park_ = set_ = false;
+        moves_[0] = moves_[1] = 0;
+        lock.unlock();
+
+        // A stop drops what was queued before it, so whatever is still queued
+        // came after it and goes out after it. A command the rotator refuses
+        // (out of range, not offered by the model) is dropped; any other
+        // error means the link is broken.
+        std::string failure, refusal;
+        auto call = [&](int err, const char* what) {
+            if (err == RIG_OK || !failure.empty()) return;
+            const bool refused = err == -RIG_EINVAL || err == -RIG_ENIMPL || err == -RIG_ENAVAIL ||
+                                 err == -RIG_ERJCTED;
+            (refused ? refusal : failure) = ErrorText(err, what);
+        };
+        if (stop) call(rot_stop(rot), "Hamlib stop");
+        if (set && failure.empty()) call(rot_set_position(rot, azimuth_t(az), elevation_t(el)), "Hamlib set position");
+        for (int m : moves)
+            if (m && failure.empty()) call(rot_move(rot, m, ROT_SPEED_NOCHANGE), "Hamlib move");
+        if (park && failure.empty()) call(rot_park(rot), "Hamlib park");
+        azimuth_t readAz = 0;
+        elevation_t readEl = 0;
+        bool read = false;
+        if (failure.empty() && Clock::now() >= nextPoll) {
+            nextPoll = Clock::now() + poll;
+            // A position it cannot give is a broken link, whatever the code says.
+            if (int err = rot_get_position(rot, &readAz, &readEl); err != RIG_OK)
+                failure = ErrorText(err, "Hamlib get position");
+            else
+                read = true;
+        }
+
+        lock.lock();
+        // A stop is done once heard; a newer one may have come meanwhile.
+        if (stop && failure.empty()) stop_ = false;
+        if (!failure.empty()) {
+            fail(failure);
+            continue;
+        }
+        if (read) {
+            reading_.Az = readAz;
+            reading_.El = readEl;
+            ++reading_.Readings;
+            reading_.LastError.clear();
+        }
+        if (!refusal.empty()) {
+            reading_.LastRefusal = refusal;
+            ++reading_.Refusals;
+        }
+        if (!stop_ && !set_ && !park_ && !moves_[0] && !moves_[1])
+            wake_.wait_until(lock, nextPoll, [this] { return quit_ || stop_ || set_ || park_ || moves_[0] || moves_[1]; });
+    }
+
+    // Leaving: the rotator's last word from us is a stop.
+    lock.unlock();
+    if (rot) rot_stop(rot);
+    CloseHandle(rot);
+    lock.lock();
+    reading_.Linked = false;
+}
+
+}  // namespace korvo

@@ -1,0 +1,84 @@
+// The link to a rotator that Hamlib drives. A worker thread owns the Hamlib
+// handle and makes every call, so a slow or dead rotator never holds up the
+// caller: commands are queued, the position is read on a steady interval and
+// the newest reading is handed back on request. A failed call closes the
+// handle; it is opened again after a growing pause, so the network model
+// finds rotctld again by itself when it returns.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvo {
+
+// Hamlib's own registry and handle set-up are not thread-safe; everything
+// that touches them takes this lock.
+std::mutex& HamlibLibraryLock();
+// Hamlib set up once for this process: debug output off, backends loaded.
+void HamlibLibraryInit();
+
+struct HamlibConfig {
+    int32_t Model = 1;
+    std::string Device;  // serial device, or host:port for the network model
+    int32_t Speed = 0;   // bits per second; 0 keeps the model's own
+    int32_t PollMs = 50;
+    int32_t TimeoutMs = 1000;  // each Hamlib call
+};
+
+// Directions of a held move (Hamlib's ROT_MOVE_* values).
+enum class HamlibMove : int { Up = 1 << 1, Down = 1 << 2, CCW = 1 << 3, CW = 1 << 4 };
+
+struct HamlibReading {
+    bool Linked = false;     // the handle is open
+    uint64_t Readings = 0;   // good position readings so far
+    double Az = 0, El = 0;   // the last good reading, the rotator's own degrees
+    bool LimitsKnown = false;
+    double MinAz = 0, MaxAz = 360, MinEl = 0, MaxEl = 90;
+    std::string LastError;   // the last failure, empty once a reading succeeds
+    std::string LastRefusal;
+    uint64_t Failures = 0;   // calls that broke the link (it is opened again)
+    uint64_t Refusals = 0;   // commands the rotator refused (the link stays)
+};
+
+class HamlibRotator {
+public:
+    HamlibRotator() = default;
+    ~HamlibRotator();
+    HamlibRotator(const HamlibRotator&) = delete;
+    HamlibRotator& operator=(const HamlibRotator&) = delete;
+
+    // Starts (or restarts with a new set-up) the worker. The first thing it
+    // tells a freshly opened rotator is to stop.
+    void Start(const HamlibConfig& config);
+    // Sends a last stop (waiting at most one call timeout), closes, joins.
+    void Shutdown();
+    bool Running() const { return thread_.joinable(); }
+
+    // Queued for the worker; none of them waits. A stop drops every command
+    // still queued and is kept until a rotator has heard it.
+    void SetPosition(double az, double el);
+    void Move(HamlibMove direction);
+    void Stop();
+    void Park();
+
+    HamlibReading Reading() const;
+
+private:
+    void Run(HamlibConfig config);
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    bool quit_ = false;
+    // Queued commands.
+    bool stop_ = false, park_ = false, set_ = false;
+    int moves_[2] = {0, 0};  // azimuth, elevation: a held direction to start
+    double setAz_ = 0, setEl_ = 0;
+    HamlibReading reading_;
+};
+
+}  // namespace korvo
