@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The core and its tests built with AddressSanitizer and UndefinedBehaviorSanitizer
-# in their own build folder (./build-asan), and run: any undefined behaviour or
-# bad memory access fails the run. Only the core tests are built, to keep CI short.
+# (float-to-integer overflow included) in their own build folder (./build-asan),
+# and run: any undefined behaviour or bad memory access fails the run. Only the
+# core tests are built, to keep CI short.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/launcher.sh
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVO_WITH_GUI=OFF -DKORVO_WITH_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}" >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" "${launcher[@]}" >/dev/null
 targets=()
 for src in tests/core/test_*.cpp; do
   stem=$(basename "$src" .cpp)

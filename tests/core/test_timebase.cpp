@@ -363,3 +363,19 @@ TEST_F(ClockTest, WindowTimeUsesTheExactZone) {
     ConvertWindowTime(u);
     EXPECT_EQ(u.LocalHour * 100 + u.LocalMinute, 830);
 }
+
+// Values no clock gives but a damaged file or option might: every routine
+// answers with some text or date and no undefined behaviour (the sanitizer
+// build runs this).
+TEST(Calendar, WildInputsStayDefined) {
+    const ext nan = std::numeric_limits<ext>::quiet_NaN(), inf = std::numeric_limits<ext>::infinity();
+    for (ext v : {nan, inf, -inf, 1e30L, -1e30L, 65536.0L, -2147483649.0L}) {
+        EXPECT_FALSE(HmsStrings(v).Hour.empty()) << (double)v;
+        EXPECT_EQ(DayName(v).size(), 3u) << (double)v;
+        (void)DayNumberToDate(v);
+        const TLocalTimeTexts t = LocalTimeStrings(v, v, 1, v);
+        EXPECT_EQ(t.Utc.size(), 4u) << (double)v;
+        EXPECT_EQ(t.Home.size(), 4u) << (double)v;
+        EXPECT_EQ(t.Dx.size(), 4u) << (double)v;
+    }
+}
