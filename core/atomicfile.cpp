@@ -51,6 +51,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
         if (!ec) target = resolved;
     }
 
+    // A file the operator made read-only stays as it is, even in a writable
+    // folder (the rename would replace it regardless of its own permissions).
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && (old.st_mode & 0222) == 0) {
+        error = "the file is read-only";
+        return false;
+    }
+
     fs::path temp;
     const int fd = OpenTemporary(target, temp);
     if (fd < 0) {
@@ -58,8 +67,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
         return false;
     }
     // Keep the permissions of the file being replaced.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (exists) ::fchmod(fd, old.st_mode & 07777);
 
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
     int saved = errno;

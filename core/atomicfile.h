@@ -10,6 +10,9 @@ namespace korvo {
 // disk and renames it over path. On failure path is left as it was, the
 // temporary file is removed, and error holds the reason (the OS's text).
 // A symbolic link at path is followed, so the file it names is replaced.
+// The folder is synced after the rename. A file without any write permission
+// is not replaced ("the file is read-only"). Every save of the program goes
+// through here.
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
 
 }  // namespace korvo

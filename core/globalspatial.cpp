@@ -128,48 +128,31 @@ void TGlobalSpatial::Close() {
 }
 
 void TGlobalSpatial::ReadClock() {
-    const ClockReading r = Clock().Now();
-    TWindowTime t;
-    t.Year = r.Year;
-    t.Month = r.Month;
-    t.Day = r.Day;
-    t.Hour = r.Hour;
-    t.Minute = r.Minute;
-    // Clock keeping UTC: the local time follows from it; clock keeping local
-    // time: the cells become UTC.
-    ConvertWindowTime(t);
-    time_.Year = t.Year;
-    time_.Month = t.Month;
-    time_.Day = t.Day;
-    time_.Hour = t.Hour;
-    time_.Minute = t.Minute;
-    time_.Second = r.Second;
-    time_.LocalHour = t.LocalHour;
-    time_.LocalMinute = t.LocalMinute;
+    const THomeClock c = ReadHomeClock();
+    time_.Year = c.Utc.Year;
+    time_.Month = c.Utc.Month;
+    time_.Day = c.Utc.Day;
+    time_.Hour = c.Utc.Hour;
+    time_.Minute = c.Utc.Minute;
+    time_.Second = c.Utc.Second;
+    time_.LocalHour = c.Local.Hour;
+    time_.LocalMinute = c.Local.Minute;
     timeRead_ = true;
 }
 
-void TGlobalSpatial::Shift(int32_t minutes) {
+bool TGlobalSpatial::Shift(int32_t minutes) {
     if (!shifted_ || !timeRead_) ReadClock();
+    TSpatialTime t = time_;
+    AddMinutes(t.Year, t.Month, t.Day, t.Hour, t.Minute, minutes);
+    // Only dates the calendar routines compute exactly.
+    if (!InCalendarRange(t.Year, t.Month, t.Day)) return false;
+    const int64_t local = (static_cast<int64_t>(t.LocalHour) * 60 + t.LocalMinute + minutes) % 1440;
+    const int64_t ofDay = local < 0 ? local + 1440 : local;
+    t.LocalHour = static_cast<int32_t>(ofDay / 60);
+    t.LocalMinute = static_cast<int32_t>(ofDay % 60);
+    time_ = t;
     shifted_ = true;
-    TSpatialTime& t = time_;
-    t.Minute += minutes;
-    t.LocalMinute += minutes;
-    auto carryMinutes = [](int32_t& minute, int32_t& hour) {
-        hour += static_cast<int32_t>(std::floor(minute / 60.0));
-        minute = ((minute % 60) + 60) % 60;
-    };
-    carryMinutes(t.Minute, t.Hour);
-    carryMinutes(t.LocalMinute, t.LocalHour);
-    while (t.Hour < 0) {
-        t.Hour += 24;
-        StepDateBack(t.Year, t.Month, t.Day);
-    }
-    while (t.Hour >= 24) {
-        t.Hour -= 24;
-        StepDateForward(t.Year, t.Month, t.Day);
-    }
-    t.LocalHour = ((t.LocalHour % 24) + 24) % 24;
+    return true;
 }
 
 int32_t TGlobalSpatial::Pass() {

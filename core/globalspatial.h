@@ -70,7 +70,8 @@ public:
 
     // Shifts the window's time by whole minutes (carrying into hours and the
     // UTC date; the local time wraps) and stops following the clock.
-    void Shift(int32_t minutes);
+    // A shift that would leave the years 1901..2099 is refused (false).
+    bool Shift(int32_t minutes);
     // Follow the clock again from the next pass on.
     void Restore() { shifted_ = false; }
     bool Shifted() const { return shifted_; }

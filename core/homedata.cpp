@@ -1,6 +1,8 @@
 #include "core/homedata.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "core/cp1252.h"
 #include "core/extended.h"
 #include "core/services.h"
+#include "core/timebase.h"
 
 namespace korvo {
 
@@ -151,9 +154,16 @@ std::string InFolder(const std::string& folder) {
 bool ReadReporting(const std::string& path, bool defaultFile, HomeDataRecord& record) {
     HomeDataReadResult r = ReadHomeDataRecord(path);
     switch (r.Status) {
-        case HomeDataReadStatus::Ok:
+        case HomeDataReadStatus::Ok: {
+            const std::string bad = ImpossibleHomeField(r.Record);
+            if (!bad.empty()) {
+                Messages().Warning("The home data file " + path + " holds an impossible " + bad +
+                                   "\rNothing was loaded from it");
+                return false;
+            }
             record = std::move(r.Record);
             return true;
+        }
         case HomeDataReadStatus::NotFound:
             Messages().Warning("File not found");
             if (defaultFile) HomeDataMissing = true;
@@ -192,6 +202,58 @@ HomeDataRecord HomeDataRecord::FromBytes(const HomeDataBytes& bytes) {
         Get(bytes.data() + s.offset, s.capacity, v);
     });
     return r;
+}
+
+std::string ImpossibleHomeField(const HomeDataRecord& r) {
+    std::string bad;
+    auto check = [&bad](const char* name, auto v, bool ok) {
+        if (!bad.empty() || ok) return;
+        std::ostringstream text;
+        text << name << " (" << v << ")";
+        bad = text.str();
+    };
+    auto within = [](auto v, auto lo, auto hi) { return v >= lo && v <= hi; };
+    check("UtcZone", r.UtcZone, ValidZone(r.UtcZone));
+    check("SummerTime", r.SummerTime, within(r.SummerTime, 0, 1));
+    check("LatDeg", r.LatDeg, within(r.LatDeg, 0, 90));
+    check("LatMin", r.LatMin, within(r.LatMin, 0, 59));
+    check("LatSec", r.LatSec, within(r.LatSec, 0, 59));
+    check("LonDeg", r.LonDeg, within(r.LonDeg, 0, 180));
+    check("LonMin", r.LonMin, within(r.LonMin, 0, 59));
+    check("LonSec", r.LonSec, within(r.LonSec, 0, 59));
+    check("BandIndex", r.BandIndex, within(r.BandIndex, 0, 9));
+    check("MountType", r.MountType, within(r.MountType, 0, 2));
+    check("TxPeriod", r.TxPeriod, within(r.TxPeriod, 0, 3));
+    check("TxSequence", r.TxSequence, within(r.TxSequence, 0, 2));
+    check("TxPhase", r.TxPhase, within(r.TxPhase, 0, 2));
+    check("InterfaceType", r.InterfaceType, within(r.InterfaceType, 0, 3));
+    check("TrackingWindow", r.TrackingWindow, within(r.TrackingWindow, 0, 5));
+    // Every extended value must at least be a number.
+    const std::pair<const char*, ext> reals[] = {
+        {"TerAz", r.TerAz},
+        {"TerEl", r.TerEl},
+        {"PulseAz", r.PulseAz},
+        {"PulseEl", r.PulseEl},
+        {"calibration value at 88", r.CalSpare[0]},
+        {"calibration value at 98", r.CalSpare[1]},
+        {"calibration value at 108", r.CalSpare[2]},
+        {"calibration value at 118", r.CalSpare[3]},
+        {"auto track value at 128", r.AutoTrackExt128},
+        {"PulsePolarity", r.PulsePolarity},
+        {"MinHomeElevation", r.MinHomeElevation},
+        {"MinDxElevation", r.MinDxElevation},
+        {"MaxSpatialOffset", r.MaxSpatialOffset},
+        {"Az5", r.Az5},
+        {"Az0Set", r.Az0Set},
+        {"El5", r.El5},
+        {"El0Set", r.El0Set},
+        {"auto track value at 366", r.AutoTrackExt366},
+        {"AzIndicatorSet", r.AzIndicatorSet},
+        {"ElIndicatorSet", r.ElIndicatorSet},
+        {"BeamWidth", r.BeamWidth},
+    };
+    for (const auto& [name, v] : reals) check(name, v, std::isfinite(v));
+    return bad;
 }
 
 HomeDataRecord RecordFromShared() {

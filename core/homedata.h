@@ -76,6 +76,13 @@ struct HomeDataRecord {
     bool operator==(const HomeDataRecord&) const = default;
 };
 
+// The first field of a record that holds an impossible value, as "Name (value)";
+// empty when every checked field is in its range. Checked: every extended value
+// (finite), UtcZone (-23.5..23.5), SummerTime (0/1), the latitude and longitude
+// fields, BandIndex (0..9), MountType (0..2), TxPeriod (0..3), TxSequence and
+// TxPhase (0..2), InterfaceType (0..3) and TrackingWindow (0..5).
+std::string ImpossibleHomeField(const HomeDataRecord& record);
+
 // The record from / into the shared records. RecordToShared also derives
 // HomeLatitude and HomeLongitude, runs SetSeasonText and SelectBand and copies
 // UtcZone into WorkingZone, as every load does.
@@ -104,7 +111,8 @@ bool WriteHomeDataRecord(const std::string& path, const HomeDataRecord& record, 
 // The default file in the current folder, which is remembered for
 // SaveHomeData. Missing: "File not found" (warning) and HomeDataMissing set;
 // a size that is no whole number of records: "File size in bytes: N"
-// (information). Either way the shared records keep their values.
+// (information); a record with an impossible value: a warning naming the
+// field. In every case the shared records keep their values.
 bool LoadHomeData();
 // The same for a given file, without touching the remembered folder.
 bool LoadHomeDataFile(const std::string& path);

@@ -1,5 +1,6 @@
 #include "core/locator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -9,10 +10,10 @@ namespace korvo {
 
 namespace {
 
-// Absorbs the rounding of positions that lie exactly on a square's edge. It
-// must stay below the 1e-11 degree that an exact 0 is moved by, or that move
-// would be undone (0, 0 must give IJ90xa, not JJ00ya).
-constexpr ext GridEpsilon = 1e-13L;
+// Absorbs the rounding of positions that lie exactly on a square's edge, in
+// degrees. It must stay below the 1e-11 degree that an exact 0 is moved by, or
+// that move would be undone (0, 0 must give IJ90xa, not JJ00ya).
+constexpr ext GridEpsilon = 2e-12L;
 
 inline ext Int(ext x) { return std::trunc(x); }
 
@@ -65,16 +66,18 @@ std::string GridSquareFromDegrees(ext latDeg, ext lonDeg) {
     if (y >= 180) y = 180 - 1e-9L;
     if (!(x >= 0 && x < 360)) x = 0;
 
-    const ext f = Int(x / 20 + GridEpsilon);
-    const ext g = Int(y / 10 + GridEpsilon);
-    const ext d = Int(y + GridEpsilon - 10 * g);
+    // Every letter and digit from one count of sub-squares, so that a position
+    // nudged onto an edge moves all of them together (1.9999999999999 E must not
+    // give the square of 0..2 with the sub-square of 2..4).
+    const int64_t sx = static_cast<int64_t>(std::floor((x + GridEpsilon) * 12)) % (360 * 12);
+    const int64_t sy = std::min<int64_t>(static_cast<int64_t>(std::floor((y + GridEpsilon) * 24)), 180 * 24 - 1);
     std::string out(6, ' ');
-    out[0] = static_cast<char>('A' + static_cast<int>(f));
-    out[1] = static_cast<char>('A' + static_cast<int>(g));
-    out[2] = static_cast<char>('0' + static_cast<int>(Int((x - 20 * f) / 2 + GridEpsilon)));
-    out[3] = static_cast<char>('0' + static_cast<int>(d));
-    out[4] = static_cast<char>('a' + static_cast<int>(Int((x / 2 - Int(x / 2) + GridEpsilon) * 24)));
-    out[5] = static_cast<char>('a' + static_cast<int>(Int((y - 10 * g - d) * 24 + GridEpsilon)));
+    out[0] = static_cast<char>('A' + sx / 240);
+    out[1] = static_cast<char>('A' + sy / 240);
+    out[2] = static_cast<char>('0' + sx % 240 / 24);
+    out[3] = static_cast<char>('0' + sy % 240 / 24);
+    out[4] = static_cast<char>('a' + sx % 24);
+    out[5] = static_cast<char>('a' + sy % 24);
     return out;
 }
 

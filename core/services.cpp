@@ -7,14 +7,19 @@
 namespace korvo {
 
 ClockReading SystemClock::Now() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    const std::time_t t = ts.tv_sec;
+    const long ms = ts.tv_nsec / 1000000;
     std::tm tm{};
-    if (utc_) gmtime_r(&t, &tm);
-    else localtime_r(&t, &tm);
+    gmtime_r(&t, &tm);
+    std::tm local{};
     ClockReading r;
+    // The wall clock's offset as the operating system has it now (summer time included).
+    if (localtime_r(&t, &local)) {
+        r.UtcOffsetMinutes = static_cast<int32_t>(local.tm_gmtoff / 60);
+        r.OffsetKnown = true;
+    }
     r.Year = static_cast<uint16_t>(tm.tm_year + 1900);
     r.Month = static_cast<uint16_t>(tm.tm_mon + 1);
     r.Day = static_cast<uint16_t>(tm.tm_mday);

@@ -10,27 +10,29 @@
 
 namespace korvo {
 
+// One reading of the computer clock: the UTC date and time of day, and the
+// offset of the operating system's local wall clock from it at that instant
+// (wall clock = UTC + UtcOffsetMinutes). A clock that knows no time zone
+// leaves OffsetKnown false, and its wall clock is the UTC reading itself.
 struct ClockReading {
     uint16_t Year = 0, Month = 0, Day = 0;
     uint16_t Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+    int32_t UtcOffsetMinutes = 0;
+    bool OffsetKnown = false;
 };
 
 class IClock {
 public:
     virtual ~IClock() = default;
-    // The computer clock's date and time of day, at 1 ms resolution.
+    // The computer clock in UTC, at 1 ms resolution, with the local offset.
     virtual ClockReading Now() = 0;
 };
 
-// This computer's clock: its local wall-clock time (what "the computer clock"
-// shows), or UTC for tools whose instants are UTC.
+// This computer's clock: UTC from the real-time clock, whatever TZ says, and
+// the offset of its local wall clock.
 class SystemClock : public IClock {
 public:
-    explicit SystemClock(bool utc = false) : utc_(utc) {}
     ClockReading Now() override;
-
-private:
-    bool utc_;
 };
 
 // A clock that stands still at a set reading, optionally stepping on each read.
@@ -42,6 +44,11 @@ public:
     // Milliseconds added after each read (0 = frozen).
     void SetStep(int64_t ms) { stepMs_ = ms; }
     void Advance(int64_t ms);
+    // The injected time zone: the wall clock runs this many minutes ahead of UTC.
+    void SetUtcOffset(int32_t minutes) {
+        reading_.UtcOffsetMinutes = minutes;
+        reading_.OffsetKnown = true;
+    }
 
 private:
     ClockReading reading_;

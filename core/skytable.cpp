@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/services.h"
 
 namespace korvo {
 
@@ -17,11 +21,12 @@ std::size_t ReadSkyTable() { return ReadSkyTable(SkyDataFileName); }
 std::size_t ReadSkyTable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
+    // Read into a copy first: a table with an impossible value is refused whole.
+    constexpr std::size_t total = std::size_t(SkyColumns) * SkyRows;
+    std::vector<int32_t> cells(total);
     // Decoded byte by byte so that the file reads the same on any host.
     constexpr std::size_t chunkValues = 4096;
     unsigned char buf[chunkValues * 4];
-    int32_t* cells = SkyTable[0].data();
-    constexpr std::size_t total = std::size_t(SkyColumns) * SkyRows;
     std::size_t done = 0;
     while (done < total) {
         const std::size_t want = std::min(chunkValues, total - done);
@@ -31,11 +36,20 @@ std::size_t ReadSkyTable(const std::string& path) {
             const unsigned char* b = buf + 4 * i;
             const uint32_t u = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
                                uint32_t(b[3]) << 24;
-            cells[done + i] = static_cast<int32_t>(u);
+            const int32_t v = static_cast<int32_t>(u);
+            if (v < -MaxSkyTemperature || v > MaxSkyTemperature) {
+                const std::size_t at = done + i;
+                Messages().Warning("The sky temperature file " + path + " holds an impossible value (" +
+                                   std::to_string(v) + " K at column " + std::to_string(at / SkyRows) + ", row " +
+                                   std::to_string(at % SkyRows) + ")\rIts sky temperatures are not used");
+                return 0;
+            }
+            cells[done + i] = v;
         }
         done += got;
         if (got < want) break;
     }
+    std::copy(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(done), SkyTable[0].data());
     return done;
 }
 

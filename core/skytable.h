@@ -40,10 +40,15 @@ extern ext SkyLookupDecDeg;
 // The auto track window's sky panel text, "Sky <K> °k" (UTF-8).
 extern std::string AutoTrackSkyText;
 
+// The largest magnitude a table value may have: the band scaling (x 263) keeps it in an int32.
+inline constexpr int32_t MaxSkyTemperature = 8165337;
+
 // Reads "KORVOSkyData.dat" from the current working folder into SkyTable.
 // Little-endian 32-bit integers, column 0 row 0..515 first. A missing or short
 // file is not reported: the cells it does not reach keep their values (0 until
-// a file has been read). Returns the number of cells read.
+// a file has been read). A file holding a value beyond +-MaxSkyTemperature
+// is refused with a warning and the table is left as it was (returns 0).
+// Returns the number of cells read.
 std::size_t ReadSkyTable();
 std::size_t ReadSkyTable(const std::string& path);
 

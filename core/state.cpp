@@ -1,5 +1,6 @@
 #include "core/state.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/exttrig.h"
@@ -90,13 +91,20 @@ std::string CutTo(const std::string& s, std::size_t n) {
     return s;
 }
 
+namespace {
+// A repeated scaling without a new lookup may leave the int32 range; it stops at its edge.
+int32_t ScaledSky(int32_t t, int64_t factor) {
+    return static_cast<int32_t>(std::clamp<int64_t>(t * factor, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void SelectBand() {
     const int32_t b = HomeStation.BandIndex;
     if (b < 1 || b > 9) return;
     Frequency = BandTable[b - 1].Frequency;
     switch (b) {
-        case 1: SkyTemperature *= 263; break;
-        case 2: SkyTemperature *= 17; break;
+        case 1: SkyTemperature = ScaledSky(SkyTemperature, 263); break;
+        case 2: SkyTemperature = ScaledSky(SkyTemperature, 17); break;
         case 3: break;
         default:
             // |T|/10 to the nearest integer

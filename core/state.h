@@ -76,6 +76,15 @@ struct TClockState {
     ext MinuteTens = 0, MinuteUnits = 0, SecondTens = 0, SecondUnits = 0;
     int32_t TxPhase = 0;   // 1 first period, 2 second
     std::string SeasonText;  // "Winter" / "Summer"
+    // What the clock stage remembers between ticks: the last UTC instant (ms
+    // from 1970) for the period boundaries, the system's last offset for a
+    // summer-time change, and whether a zone mismatch was reported.
+    int64_t LastTickMs = 0;
+    bool HaveLastTick = false;
+    bool SyncedAtLastTick = false;  // PeriodSynced as the last tick left it
+    int32_t LastSystemOffset = 0;
+    bool HaveSystemOffset = false;
+    bool ZoneMismatchReported = false;
 };
 
 struct TBodyPosition {

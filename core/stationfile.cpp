@@ -1,5 +1,9 @@
 #include "core/stationfile.h"
 
+#include "core/atomicfile.h"
+#include "core/services.h"
+#include "core/timebase.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -463,52 +467,11 @@ std::string StationTableText(const StationTable& t) {
     return out;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return fail("no file name");
-    std::string tmp = folder + "/." + name + ".XXXXXX";
-    std::vector<char> tmpl(tmp.begin(), tmp.end());
-    tmpl.push_back('\0');
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return fail(std::strerror(errno));
-    tmp = tmpl.data();
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    ::fchmod(fd, mode);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail(why);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail(why);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail(why);
-    }
-    return true;
-}
-
 bool SaveStationTable(const std::string& path, const StationTable& table, std::string* error) {
-    return WriteFileAtomically(path, StationTableText(table), error);
+    std::string why;
+    if (WriteFileAtomically(path, StationTableText(table), why)) return true;
+    if (error) *error = why;
+    return false;
 }
 
 // ---------------------------------------------------------------- CSV
@@ -617,9 +580,44 @@ void ReadStationRow(const StationTable& t, int row, Station& s) {
     s.LonHemisphere = LetterOf(t.Cell(ColLonHemisphere, row));
 }
 
+// The first cell of a row whose zone or position is impossible, as
+// "UTC zone '1e10'"; empty when the row can be used.
+std::string ImpossibleStationCell(const StationTable& t, int row) {
+    struct Check {
+        int col;
+        const char* name;
+        ext lo, hi;
+    };
+    static const Check checks[] = {
+        {ColUtcZone, "UTC zone", -MaxZoneHours, MaxZoneHours},
+        {ColLatDeg, "latitude degrees", 0, 90},
+        {ColLatMin, "latitude minutes", 0, 59},
+        {ColLatSec, "latitude seconds", 0, 59},
+        {ColLonDeg, "longitude degrees", 0, 180},
+        {ColLonMin, "longitude minutes", 0, 59},
+        {ColLonSec, "longitude seconds", 0, 59},
+    };
+    for (const Check& c : checks) {
+        const std::string& text = t.Cell(c.col, row);
+        const ext v = c.col == ColUtcZone ? CellDecimal(text) : static_cast<ext>(CellWhole(text));
+        if (v < c.lo || v > c.hi) return std::string(c.name) + " '" + text + "'";
+    }
+    return {};
+}
+
+// Reports a row that cannot be used; true when it can.
+bool StationRowUsable(const StationTable& t, int row) {
+    const std::string bad = ImpossibleStationCell(t, row);
+    if (bad.empty()) return true;
+    Messages().Warning("The station " + t.Cell(ColCallSign, row) + " (row " + std::to_string(row) +
+                       ") holds an impossible " + bad + "\rIt is not used");
+    return false;
+}
+
 }  // namespace
 
-void SelectDxFromRow(const StationTable& t, int row) {
+bool SelectDxFromRow(const StationTable& t, int row) {
+    if (!StationRowUsable(t, row)) return false;
     TDxStation& d = DxStation;
     ReadStationRow(t, row, d);
     d.GridSquare = CutTo(t.Cell(ColGridSquare, row), 6);
@@ -635,13 +633,16 @@ void SelectDxFromRow(const StationTable& t, int row) {
     DxHandOver.HomeLatLetter = CutTo(HomeStation.LatHemisphere, 1);
     DxHandOver.HomeLonLetter = CutTo(HomeStation.LonHemisphere, 1);
     DxHandOver.NewDxForPlanner = true;
+    return true;
 }
 
-void SelectHomeFromRow(const StationTable& t, int row) {
+bool SelectHomeFromRow(const StationTable& t, int row) {
+    if (!StationRowUsable(t, row)) return false;
     THomeStation& h = HomeStation;
     ReadStationRow(t, row, h);
     HomeLatitude = DmsToRadians(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere);
     HomeLongitude = DmsToRadians(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere);
+    return true;
 }
 
 }  // namespace korvo

@@ -97,13 +97,12 @@ ext CellDecimal(const std::string& text);
 
 // Takes a station row into DxStation (and the hand-over cells) or HomeStation
 // (with HomeLatitude/HomeLongitude). Rows outside the table read as empty.
-void SelectDxFromRow(const StationTable& table, int row);
-void SelectHomeFromRow(const StationTable& table, int row);
+// A row with an impossible UTC zone or position is reported with a warning and
+// not used (false); nothing changes then.
+bool SelectDxFromRow(const StationTable& table, int row);
+bool SelectHomeFromRow(const StationTable& table, int row);
 
 // The DX station's UTC zone is known, so DX local times can be shown.
 extern bool DxZoneKnown;
-
-// Writes bytes through a temporary file in the same folder renamed over path.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 
 }  // namespace korvo

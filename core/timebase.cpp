@@ -1,5 +1,6 @@
 #include "core/timebase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,9 +12,11 @@ namespace korvo {
 namespace {
 
 inline ext Int(ext x) { return std::trunc(x); }
-inline int32_t IInt(ext x) { return static_cast<int32_t>(std::trunc(x)); }
-// Rounding to the nearest integer, halves to even.
-inline ext RoundHalfEven(ext x) { return std::nearbyint(x); }
+// Truncation to an integer; a value no int32 holds is held to its range (NaN gives 0).
+inline int32_t IInt(ext x) {
+    if (!(x == x)) return 0;
+    return static_cast<int32_t>(std::trunc(std::clamp(x, static_cast<ext>(INT32_MIN), static_cast<ext>(INT32_MAX))));
+}
 
 // Two digits with a leading "0" below 10; no heap use for these short texts.
 void TwoDigits(int32_t v, std::string& out) {
@@ -29,7 +32,42 @@ void IntText(int32_t v, std::string& out) {
     out.assign(buf);
 }
 
-bool ZoneHasHalfHour(ext zone) { return zone - Int(zone) == 0.5L; }
+// Days from 1970-01-01 of a proleptic Gregorian date (any month number is
+// carried into the year).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y += (m - 1 >= 0) ? (m - 1) / 12 : -((12 - m) / 12);
+    m = ((m - 1) % 12 + 12) % 12 + 1;
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int32_t& year, int32_t& month, int32_t& day) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int32_t>(yoe + era * 400 + (month <= 2));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Day numbers count from 1980 January 0.0; this is that day from 1970.
+const int64_t DayNumberEpoch = DaysFromCivil(1980, 1, 1) - 1;
+// Whole day numbers beyond this are no calendar date; they are held to it.
+constexpr ext DayNumberLimit = 1.0e7L;
+
+int64_t WholeDay(ext d) {
+    if (!std::isfinite(d)) return 0;
+    return static_cast<int64_t>(std::floor(std::clamp(d, -DayNumberLimit, DayNumberLimit)));
+}
 
 }  // namespace
 
@@ -68,18 +106,17 @@ void StepDateForward(int32_t& year, int32_t& month, int32_t& day) {
     }
 }
 
+bool InCalendarRange(int32_t year, int32_t month, int32_t day) {
+    return year >= FirstCalendarYear && year <= LastCalendarYear && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month);
+}
+
 ext DayNumber(int32_t year, int32_t month, ext day) {
-    ext y = year, m = month;
-    if (m <= 2.5L) {
-        y -= 1;
-        m += 12;
-    }
-    return Int((y - 1980) * 365.25L) - Int(y / 100) + Int(y / 400) - 16 + Int(0.6L * m - 0.3L) + 30 * m + day;
+    return static_cast<ext>(DaysFromCivil(year, month, 1) - DayNumberEpoch - 1) + day;
 }
 
 void YearSiderealBase(int32_t year, ext& d0, ext& b) {
-    const ext y = static_cast<ext>(year) - 1;
-    d0 = Int((y - 1980) * 365.25L) - Int(y / 100) + Int(y / 400) + 381;
+    d0 = DayNumber(year, 1, 0);
     const ext t = (d0 + 29218.5L) / 36525.0L;
     b = t * (t * 2.581e-5L + 2400.051262L) + 6.6460656L - (static_cast<ext>(year) - 1900) * 24;
 }
@@ -89,31 +126,15 @@ ext GreenwichSiderealTime(ext d, ext d0, ext b, ext utHours) {
 }
 
 TCalendarDate DayNumberToDate(ext dn) {
-    ext b = Int(dn - 39410);
-    const ext c = (b + 32044.75L) / 36524.25L;
-    const ext d = c > 0 ? Int(c) : RoundHalfEven(c - 0.49L);
-    const ext e = d / 4 > 0 ? Int(d / 4) : RoundHalfEven(d / 4 - 0.49L);
-    b = b + d - e + 1486;
-    const ext f = (b - 122.1L) / 365.25L;
-    const ext y = f > 0 ? Int(f) : Int(f - 1);
-    const ext h = Int(365.25L * y - 0.75L);
-    const ext m = Int((b - h) / 30.6001L);
     TCalendarDate out;
-    out.Day = static_cast<int32_t>(b - h - Int(30.6001L * m));
-    out.Year = static_cast<int32_t>(y + 2084);
-    out.Month = static_cast<int32_t>(m - 1);
-    if (out.Month >= 12.5) {
-        out.Year += 1;
-        out.Month -= 12;
-    }
+    CivilFromDays(DayNumberEpoch + WholeDay(dn), out.Year, out.Month, out.Day);
     return out;
 }
 
 std::string DayName(ext d) {
     static const char* const names[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    int32_t k = IInt(d - 7 * Int(d / 7) + 0.5L);
-    // A fractional or negative day number can land on 7 or below 0; fold it back.
-    k = ((k % 7) + 7) % 7;
+    // The nearest whole day; day 0 (1979 December 31) was a Monday.
+    const int64_t k = WholeDay(d + 0.5L) - 7 * FloorDiv(WholeDay(d + 0.5L), 7);
     return names[k];
 }
 
@@ -147,88 +168,66 @@ THms HmsStrings(ext hours) {
     return out;
 }
 
-TLocalTimeTexts LocalTimeStrings(ext u, ext homeZone, int32_t summerTime, ext dxZone) {
-    TLocalTimeTexts out;
-    const int32_t t = IInt(60 * u + 0.5L);
-    int32_t hour = t / 60;
-    const int32_t minute = t - 60 * hour;
-    if (hour >= 24) hour -= 24;
-    std::string hh, mm;
-    TwoDigits(hour, hh);
-    TwoDigits(minute, mm);
-    out.Utc = hh + mm;
+bool ValidZone(ext zone) { return std::isfinite(zone) && std::fabs(zone) <= MaxZoneHours; }
 
-    auto local = [&](ext z, bool summer, std::string& text, std::string& mark, bool plusAtZero) {
-        int32_t p = static_cast<int32_t>(std::fabs(FracFloor(z) * 60) + 0.5L);
-        int32_t q = IInt(std::fabs(z));
-        // A negative zone with a fraction lies below its whole hours (-3.5 is -4 h + 30 min).
-        if (z < 0 && FracFloor(z) != 0) q += 1;
-        if (summer) q += (z < 0) ? -1 : 1;
-        p += minute;
-        if (p >= 60) {
-            p -= 60;
-            q += (z >= 0) ? 1 : -1;
-        }
-        if (z < 0) q = -q;
-        int32_t lh = hour + q;
-        while (lh > 23) lh -= 24;
-        while (lh < 0) lh += 24;
-        std::string a, b;
-        TwoDigits(lh, a);
-        TwoDigits(p, b);
-        text = a + b;
-        const bool positive = plusAtZero ? z >= 0 : z > 0;
-        if (positive) mark = text < out.Utc ? "+" : " ";
-        else if (z < 0) mark = text > out.Utc ? "-" : " ";
-        else mark = " ";
-    };
-    local(homeZone, summerTime == 1, out.Home, out.HomeDayMark, true);
-    local(dxZone, false, out.Dx, out.DxDayMark, false);
-    return out;
+int32_t ZoneOffsetMinutes(ext zone, bool summer) {
+    const int32_t z = ValidZone(zone) ? static_cast<int32_t>(std::lround(zone * 60)) : 0;
+    return z + (summer ? 60 : 0);
+}
+
+void AddMinutes(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute, int64_t minutes) {
+    const int64_t total = (DaysFromCivil(year, month, day) * 24 + hour) * 60 + minute + minutes;
+    const int64_t days = FloorDiv(total, 1440);
+    const int64_t inDay = total - days * 1440;
+    CivilFromDays(days, year, month, day);
+    hour = static_cast<int32_t>(inDay / 60);
+    minute = static_cast<int32_t>(inDay % 60);
 }
 
 void ShiftToZone(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute, ext zone,
                  bool summer) {
-    hour += IInt(zone) + (summer ? 1 : 0);
-    if (ZoneHasHalfHour(zone)) {
-        minute += 30;
-        if (minute >= 60) {
-            minute -= 60;
-            hour += 1;
-        }
-    }
-    if (hour >= 24) {
-        hour -= 24;
-        StepDateForward(year, month, day);
-    } else if (hour < 0) {
-        hour += 24;
-        StepDateBack(year, month, day);
-    }
+    AddMinutes(year, month, day, hour, minute, ZoneOffsetMinutes(zone, summer));
+}
+
+bool DxSummerTime() {
+    const std::string& h = HomeStation.LatHemisphere;
+    const std::string& x = DxStation.LatHemisphere;
+    const bool letters = (h == "N" || h == "S") && (x == "N" || x == "S");
+    const int32_t s = HomeStation.SummerTime;
+    return letters && ((h == x && s == 1) || (h != x && s == 0));
+}
+
+TLocalTimeTexts LocalTimeStrings(ext u, ext homeZone, int32_t summerTime, ext dxZone) {
+    TLocalTimeTexts out;
+    const ext minutes = std::isfinite(u) ? std::clamp(60 * u + 0.5L, -1.0e9L, 1.0e9L) : 0;
+    const int64_t t = static_cast<int64_t>(Int(minutes));
+    const int64_t utcOfDay = t - 1440 * FloorDiv(t, 1440);
+    std::string hh, mm;
+    TwoDigits(static_cast<int32_t>(utcOfDay / 60), hh);
+    TwoDigits(static_cast<int32_t>(utcOfDay % 60), mm);
+    out.Utc = hh + mm;
+
+    // The day mark tells a local date after ("+") or before ("-") the UTC date.
+    auto local = [&](ext z, bool summer, std::string& text, std::string& mark) {
+        const int64_t l = utcOfDay + ZoneOffsetMinutes(z, summer);
+        const int64_t dayShift = FloorDiv(l, 1440);
+        const int64_t ofDay = l - 1440 * dayShift;
+        std::string a, b;
+        TwoDigits(static_cast<int32_t>(ofDay / 60), a);
+        TwoDigits(static_cast<int32_t>(ofDay % 60), b);
+        text = a + b;
+        mark = dayShift > 0 ? "+" : dayShift < 0 ? "-" : " ";
+    };
+    local(homeZone, summerTime == 1, out.Home, out.HomeDayMark);
+    local(dxZone, false, out.Dx, out.DxDayMark);
+    return out;
 }
 
 namespace {
 
 // Local clock time to UTC with the home zone and summer time (in place).
 void LocalToUtc(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute) {
-    const ext zone = HomeStation.UtcZone;
-    const int32_t z = IInt(zone);
-    int32_t extra = 0;
-    if (ZoneHasHalfHour(zone)) {
-        minute += 30;
-        extra = 1;
-        if (minute >= 60) {
-            minute -= 60;
-            hour += 1;
-        }
-    }
-    hour = hour - z - extra - (HomeStation.SummerTime == 1 ? 1 : 0);
-    if (hour < 0) {
-        hour += 24;
-        StepDateBack(year, month, day);
-    } else if (hour >= 24) {
-        hour -= 24;
-        StepDateForward(year, month, day);
-    }
+    AddMinutes(year, month, day, hour, minute, -ZoneOffsetMinutes(HomeStation.UtcZone, HomeStation.SummerTime == 1));
 }
 
 // UTC to home local time (in place).
@@ -236,33 +235,112 @@ void UtcToLocal(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int3
     ShiftToZone(year, month, day, hour, minute, HomeStation.UtcZone, HomeStation.SummerTime == 1);
 }
 
-void StepTxPeriod(int32_t minute, int32_t second) {
-    int32_t phase = 0;
-    switch (HomeStation.TxPeriod) {
-        case 0:
-            if (second == 0) phase = 1;
-            else if (second == 30) phase = 2;
-            break;
-        case 1:
-            if (second == 0) phase = (minute % 2 == 0) ? 1 : 2;
-            break;
-        case 2:
-            if (second == 0 && minute % 4 == 0) phase = 1;
-            else if (second == 0 && minute % 4 == 2) phase = 2;
-            break;
-        case 3:
-            if (second == 0 && minute % 5 == 0) phase = 1;
-            else if (second == 30 && minute % 5 == 2) phase = 2;
-            break;
-        default: break;
+int64_t InstantMs(const ClockReading& r) {
+    return ((DaysFromCivil(r.Year, r.Month, r.Day) * 24 + r.Hour) * 60 + r.Minute) * 60000LL + r.Second * 1000LL +
+           r.Millisecond;
+}
+
+// The transmit/receive cycle of each TxPeriod, in seconds: the first period
+// starts at its beginning, the second half way through. Every cycle divides
+// a day, so the boundaries fall on the same UTC times every day.
+int64_t TxCycleSeconds(int32_t txPeriod) {
+    switch (txPeriod) {
+        case 0: return 60;
+        case 1: return 120;
+        case 2: return 240;
+        case 3: return 300;
+        default: return 0;
     }
-    if (phase == 0) return;
+}
+
+// A new period starts when a boundary was crossed since the last tick,
+// whatever the tick length; on the first tick (at start, or after the period
+// or sequence was changed and PeriodSynced cleared) only at the boundary's own second.
+void StepTxPeriod(int64_t nowMs) {
+    TClockState& c = ClockState;
+    const int64_t cycle = TxCycleSeconds(HomeStation.TxPeriod) * 1000;
+    const bool haveLast = c.HaveLastTick && !(c.SyncedAtLastTick && !PeriodSynced);
+    const int64_t lastMs = c.LastTickMs;
+    c.LastTickMs = nowMs;
+    c.HaveLastTick = true;
+    c.SyncedAtLastTick = PeriodSynced;
+    if (cycle == 0) return;
+    const int64_t half = cycle / 2;
+    const int64_t nowHalf = FloorDiv(nowMs, half);
+    const bool crossed = haveLast ? nowHalf > FloorDiv(lastMs, half) : nowMs - nowHalf * half < 1000;
+    if (!crossed) return;
+    int32_t phase = (nowHalf % 2 == 0) ? 1 : 2;
     if (HomeStation.TxSequence == 2) phase = 3 - phase;
-    ClockState.TxPhase = phase;
-    PeriodSynced = true;
+    c.TxPhase = phase;
+    PeriodSynced = c.SyncedAtLastTick = true;
+}
+
+// The system's summer time changed by an hour while the home zone matched it
+// before: the home summer time follows.
+void FollowSystemOffset(const ClockReading& r) {
+    if (!r.OffsetKnown) return;
+    TClockState& c = ClockState;
+    THomeStation& h = HomeStation;
+    const int32_t step = r.UtcOffsetMinutes - c.LastSystemOffset;
+    if (c.HaveSystemOffset && (step == 60 || step == -60) &&
+        ZoneOffsetMinutes(h.UtcZone, h.SummerTime == 1) == c.LastSystemOffset) {
+        const int32_t summer = h.SummerTime + step / 60;
+        if (summer == 0 || summer == 1) {
+            h.SummerTime = summer;
+            SetSeasonText();
+        }
+    }
+    c.LastSystemOffset = r.UtcOffsetMinutes;
+    c.HaveSystemOffset = true;
+}
+
+void ReportZoneMismatch(const ClockReading& r) {
+    if (!r.OffsetKnown) return;
+    const int32_t home = ZoneOffsetMinutes(HomeStation.UtcZone, HomeStation.SummerTime == 1);
+    if (home == r.UtcOffsetMinutes) {
+        ClockState.ZoneMismatchReported = false;
+        return;
+    }
+    if (ClockState.ZoneMismatchReported) return;
+    ClockState.ZoneMismatchReported = true;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "The home UTC zone and summer time (UTC%+d:%02d) differ from this computer's local time "
+                  "(UTC%+d:%02d)\rCheck the UTC zone and summer time of the home station",
+                  home / 60, std::abs(home % 60), r.UtcOffsetMinutes / 60, std::abs(r.UtcOffsetMinutes % 60));
+    Messages().Warning(text);
+}
+
+ClockReading WithTime(ClockReading r, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute) {
+    r.Year = static_cast<uint16_t>(year);
+    r.Month = static_cast<uint16_t>(month);
+    r.Day = static_cast<uint16_t>(day);
+    r.Hour = static_cast<uint16_t>(hour);
+    r.Minute = static_cast<uint16_t>(minute);
+    return r;
 }
 
 }  // namespace
+
+THomeClock ReadHomeClock() {
+    const ClockReading now = Clock().Now();
+    FollowSystemOffset(now);
+    THomeClock out{now, now};
+    if (HomeStation.ClockMode == "U") {
+        int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
+        UtcToLocal(y, mo, d, h, mi);
+        out.Local = WithTime(now, y, mo, d, h, mi);
+        return out;
+    }
+    // The wall clock is the local time; UTC follows from the home zone.
+    int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
+    AddMinutes(y, mo, d, h, mi, now.OffsetKnown ? now.UtcOffsetMinutes : 0);
+    out.Local = WithTime(now, y, mo, d, h, mi);
+    LocalToUtc(y, mo, d, h, mi);
+    out.Utc = WithTime(now, y, mo, d, h, mi);
+    ReportZoneMismatch(now);
+    return out;
+}
 
 void ComputeClockFields() {
     ClockState.UtHours = ClockState.Hour + ClockState.Minute / 60.0L + ClockState.Second / 3600.0L;
@@ -277,19 +355,17 @@ void ComputeClockFields() {
 
 void ReadClockUtc() {
     if (ClockFrozen == 1) return;
-    const ClockReading r = Clock().Now();
-    int32_t year = r.Year, month = r.Month, day = r.Day, hour = r.Hour, minute = r.Minute;
-    const int32_t second = r.Second;
-    const bool clockIsUtc = HomeStation.ClockMode == "U";
-    if (!clockIsUtc) LocalToUtc(year, month, day, hour, minute);
+    const THomeClock clock = ReadHomeClock();
+    const ClockReading& u = clock.Utc;
+    const int32_t year = u.Year, month = u.Month, day = u.Day, hour = u.Hour, minute = u.Minute, second = u.Second;
 
-    ClockState.Year = static_cast<uint16_t>(year);
-    ClockState.Month = static_cast<uint16_t>(month);
-    ClockState.Day = static_cast<uint16_t>(day);
-    ClockState.Hour = static_cast<uint16_t>(hour);
-    ClockState.Minute = static_cast<uint16_t>(minute);
-    ClockState.Second = static_cast<uint16_t>(second);
-    ClockState.Millisecond = r.Millisecond;
+    ClockState.Year = u.Year;
+    ClockState.Month = u.Month;
+    ClockState.Day = u.Day;
+    ClockState.Hour = u.Hour;
+    ClockState.Minute = u.Minute;
+    ClockState.Second = u.Second;
+    ClockState.Millisecond = u.Millisecond;
 
     TwoDigits(day, ClockState.DayText);
     TwoDigits(month, ClockState.MonthText);
@@ -304,18 +380,16 @@ void ReadClockUtc() {
     ClockState.SecondTens = st;
     ClockState.SecondUnits = std::fabs(second - 10 * st);
 
-    if (SourceIndex <= 1) StepTxPeriod(minute, second);
+    if (SourceIndex <= 1) StepTxPeriod(InstantMs(u));
 
-    // Home local date and time: the clock's own reading when it keeps local time.
-    int32_t ly = r.Year, lm = r.Month, ld = r.Day, lh = r.Hour, lmin = r.Minute;
-    if (clockIsUtc) UtcToLocal(ly, lm, ld, lh, lmin);
-    IntText(ld, ClockState.LocalDayText);
-    TwoDigits(lm, ClockState.LocalMonthText);
-    IntText(ly, ClockState.LocalYearText);
-    TwoDigits(lh, ClockState.LocalHourText);
-    TwoDigits(lmin, ClockState.LocalMinuteText);
-    TwoDigits(r.Second, ClockState.LocalSecondText);
-    ClockState.LocalMonth = static_cast<uint16_t>(lm);
+    const ClockReading& l = clock.Local;
+    IntText(l.Day, ClockState.LocalDayText);
+    TwoDigits(l.Month, ClockState.LocalMonthText);
+    IntText(l.Year, ClockState.LocalYearText);
+    TwoDigits(l.Hour, ClockState.LocalHourText);
+    TwoDigits(l.Minute, ClockState.LocalMinuteText);
+    TwoDigits(l.Second, ClockState.LocalSecondText);
+    ClockState.LocalMonth = l.Month;
 
     ComputeClockFields();
 }

@@ -5,11 +5,24 @@
 #include <cstdint>
 #include <string>
 
+#include "core/services.h"
 #include "core/state.h"
 
 namespace korvo {
 
-// Days from 1980 January 0.0 for a date (the day may carry a fraction).
+// The calendar range in which day numbers and dates are exact and which the
+// program accepts from the operator (the planner's date picker and the tools).
+inline constexpr int32_t FirstCalendarYear = 1901;
+inline constexpr int32_t LastCalendarYear = 2099;
+bool InCalendarRange(int32_t year, int32_t month, int32_t day);
+
+// The widest UTC zone the home record and the station data base may hold, in hours.
+inline constexpr ext MaxZoneHours = 23.5L;
+// A zone value that can be used: finite and within +-MaxZoneHours.
+bool ValidZone(ext zone);
+
+// Days from 1980 January 0.0 for a date (the day may carry a fraction);
+// exact on the Gregorian calendar.
 ext DayNumber(int32_t year, int32_t month, ext day);
 // D0 (day number of January 0 of the year) and B (hours).
 void YearSiderealBase(int32_t year, ext& d0, ext& b);
@@ -43,8 +56,20 @@ int32_t DaysInMonth(int32_t year, int32_t month);
 void StepDateBack(int32_t& year, int32_t& month, int32_t& day);
 void StepDateForward(int32_t& year, int32_t& month, int32_t& day);
 
-// UTC to the local time of a zone: whole zone hours, one more in summer time,
-// 30 minutes more when the zone's fraction is exactly 0.5, and the date carry.
+// Moves a date and time of day by whole minutes, with the date carry.
+void AddMinutes(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute, int64_t minutes);
+
+// The one zone rule of every local time: a zone's offset from UTC in whole
+// minutes (-3.5 is -210, +5.75 is +345), one hour more in summer time. A zone
+// that is not ValidZone counts as 0.
+int32_t ZoneOffsetMinutes(ext zone, bool summer);
+
+// Whether the DX station keeps summer time now: with both latitude letters
+// known, as the home station does on its own hemisphere, the other way round
+// on the other one.
+bool DxSummerTime();
+
+// UTC to the local time of a zone, with the date carry.
 void ShiftToZone(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute, ext zone,
                  bool summer);
 
@@ -56,6 +81,18 @@ struct TWindowTime {
     int32_t LocalYear = 0, LocalMonth = 0, LocalDay = 0, LocalHour = 0, LocalMinute = 0;
 };
 void ConvertWindowTime(TWindowTime& t);
+
+// The computer clock as the program reads it. ClockMode "U": UTC is the
+// operating system's UTC and the home local time follows from the home zone
+// and summer time. Otherwise the local wall clock is read and UTC follows from
+// it with the home zone and summer time; a home zone and summer time that
+// differ from the system's offset by a minute or more are reported once. In
+// both modes a change of the system's summer time while the program runs is
+// followed when the home zone matched the system's before it.
+struct THomeClock {
+    ClockReading Utc, Local;
+};
+THomeClock ReadHomeClock();
 
 // First stage of UpdateNow: computer clock to UTC, local texts, the
 // transmit/receive period, day number and sidereal time.

@@ -20,13 +20,8 @@ QString TruncatedText(ext v) { return QString::number(static_cast<long long>(std
 
 void DxLocalTimeTexts(QString& time, QString& date) {
     const TClockState& c = ClockState;
-    const std::string& h = HomeStation.LatHemisphere;
-    const std::string& x = DxStation.LatHemisphere;
-    const bool letters = (h == "N" || h == "S") && (x == "N" || x == "S");
-    const int32_t s = HomeStation.SummerTime;
-    const bool summer = letters && ((h == x && s == 1) || (h != x && s == 0));
     int32_t year = c.Year, month = c.Month, day = c.Day, hour = c.Hour, minute = c.Minute;
-    ShiftToZone(year, month, day, hour, minute, DxStation.UtcZone, summer);
+    ShiftToZone(year, month, day, hour, minute, DxStation.UtcZone, DxSummerTime());
     time = QString::asprintf("%02d:%02d:%02d", hour, minute, static_cast<int>(c.Second));
     date = QString::number(day) + ' ' + Q(MonthName(month)) + ' ' + QString::number(year);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <set>
 
@@ -212,6 +214,27 @@ TEST_F(GlobalSpatialTest, ShiftedTimeCarriesAcrossTheDateAndRestoreFollowsTheClo
         EXPECT_EQ(t.UtcDateText(), c.date) << c.date;
         EXPECT_EQ(t.UtcTimeText(), c.time) << c.date;
         EXPECT_EQ(t.LocalTimeText(), c.local) << c.date;
+    }
+}
+
+// A shift that would leave the calendar's exact range is refused, whatever
+// its size, and the window keeps its time.
+TEST_F(GlobalSpatialTest, ShiftBeyondTheCalendarIsRefused) {
+    struct Case { ClockReading from; int32_t minutes; bool ok; } cases[] = {
+        {At(2024, 6, 15, 12, 0), std::numeric_limits<int32_t>::max(), false},
+        {At(2024, 6, 15, 12, 0), std::numeric_limits<int32_t>::min(), false},
+        {At(2099, 12, 31, 23, 55), 10, false},
+        {At(1901, 1, 1, 0, 5), -10, false},
+        {At(2099, 12, 31, 23, 55), 4, true},
+        {At(1901, 1, 1, 0, 5), -5, true},
+    };
+    for (const Case& c : cases) {
+        clock_.Set(c.from);
+        TGlobalSpatial t;
+        t.Pass();
+        const std::string before = t.UtcDateText() + t.UtcTimeText() + t.LocalTimeText();
+        EXPECT_EQ(t.Shift(c.minutes), c.ok) << c.minutes;
+        if (!c.ok) EXPECT_EQ(t.UtcDateText() + t.UtcTimeText() + t.LocalTimeText(), before) << c.minutes;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -530,6 +531,57 @@ TEST_F(HomeDataFiles, ReadingWithoutSharedStateReportsWhatItFound) {
     EXPECT_EQ(bad.Status, HomeDataReadStatus::BadSize);
     EXPECT_EQ(bad.Size, 10u);
     EXPECT_TRUE(messages_.log.empty());
+}
+
+// A record with an impossible value is refused by every load with a warning
+// that names the field; the shared records keep their values.
+TEST_F(HomeDataFiles, AnImpossibleValueIsRefusedByName) {
+    const ext nan = std::numeric_limits<ext>::quiet_NaN();
+    struct Case {
+        const char* field;
+        std::function<void(HomeDataRecord&)> spoil;
+    } cases[] = {
+        {"UtcZone", [](HomeDataRecord& r) { r.UtcZone = 1e10L; }},
+        {"UtcZone", [nan](HomeDataRecord& r) { r.UtcZone = nan; }},
+        {"UtcZone", [](HomeDataRecord& r) { r.UtcZone = -24; }},
+        {"SummerTime", [](HomeDataRecord& r) { r.SummerTime = 2; }},
+        {"LatDeg", [](HomeDataRecord& r) { r.LatDeg = 91; }},
+        {"LatMin", [](HomeDataRecord& r) { r.LatMin = -1; }},
+        {"LatSec", [](HomeDataRecord& r) { r.LatSec = 60; }},
+        {"LonDeg", [](HomeDataRecord& r) { r.LonDeg = 181; }},
+        {"LonMin", [](HomeDataRecord& r) { r.LonMin = 60; }},
+        {"LonSec", [](HomeDataRecord& r) { r.LonSec = std::numeric_limits<int32_t>::min(); }},
+        {"BandIndex", [](HomeDataRecord& r) { r.BandIndex = 10; }},
+        {"MountType", [](HomeDataRecord& r) { r.MountType = 3; }},
+        {"TxPeriod", [](HomeDataRecord& r) { r.TxPeriod = 4; }},
+        {"TxSequence", [](HomeDataRecord& r) { r.TxSequence = -1; }},
+        {"TxPhase", [](HomeDataRecord& r) { r.TxPhase = 3; }},
+        {"InterfaceType", [](HomeDataRecord& r) { r.InterfaceType = 4; }},
+        {"TrackingWindow", [](HomeDataRecord& r) { r.TrackingWindow = 6; }},
+        {"BeamWidth", [nan](HomeDataRecord& r) { r.BeamWidth = nan; }},
+        {"MinHomeElevation", [](HomeDataRecord& r) { r.MinHomeElevation = std::numeric_limits<ext>::infinity(); }},
+    };
+    for (const Case& c : cases) {
+        HomeDataRecord r = EveryFieldDistinct();
+        c.spoil(r);
+        EXPECT_NE(ImpossibleHomeField(r).find(c.field), std::string::npos) << c.field;
+        WriteRaw(dir_ / "EMEHome.DAT", {r});
+        WriteRaw(dir_ / "user.dat", {r});
+        HomeStation.CallSign = "KEEP";
+        const HomeDataBytes before = SharedImage();
+        messages_.log.clear();
+
+        EXPECT_FALSE(LoadHomeData()) << c.field;
+        EXPECT_FALSE(LoadHomeDataFrom((dir_ / "user.dat").string())) << c.field;
+        EXPECT_EQ(SharedImage(), before) << c.field;
+        ASSERT_EQ(messages_.log.size(), 2u) << c.field;
+        for (const auto& m : messages_.log) {
+            EXPECT_EQ(m.kind, 'W');
+            EXPECT_NE(m.text.find(c.field), std::string::npos) << m.text;
+        }
+    }
+    EXPECT_EQ(ImpossibleHomeField(EveryFieldDistinct()), "");
+    EXPECT_EQ(ImpossibleHomeField(HomeDataRecord{}), "");
 }
 
 }  // namespace

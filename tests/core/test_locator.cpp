@@ -166,4 +166,28 @@ TEST(Distance, HomeToDxFromTheFieldsAndTheTexts) {
     EXPECT_EQ(BearingToggleColour(false), RgbGreen);
 }
 
+// Just below a 2-degree (or 1-degree) edge every letter and digit of the
+// square comes from the same side of it.
+TEST(GridSquare, JustBelowAnEdgeIsAValidSquare) {
+    struct Case { ext lat, lon; const char* grid; } cases[] = {
+        {5, 1.9999999999999L, "JJ15aa"},
+        {5, 179.99999999999999L, "AJ05aa"},
+        {0.9999999999999L, 5, "JJ21ma"},
+        {5, 1.99999L, "JJ05xa"},
+        {5, -0.0000001L, "IJ95xa"},
+    };
+    for (const Case& c : cases) {
+        const std::string g = GridSquareFromDegrees(c.lat, c.lon);
+        EXPECT_EQ(g, c.grid) << (double)c.lat << " " << (double)c.lon;
+        EXPECT_TRUE(PositionFromGridSquare(g)) << g;
+    }
+    // Fine steps across edges never give an impossible square.
+    for (ext lon = -180; lon <= 180; lon += 2)
+        for (ext d : {-1e-13L, -1e-9L, 0.0L, 1e-13L})
+            for (ext lat : {-89.0L + d, 0.0L + d, 44.9999999999999L, 89.9999999999999L}) {
+                const std::string g = GridSquareFromDegrees(lat, lon + d);
+                ASSERT_TRUE(PositionFromGridSquare(g)) << g << " " << (double)lat << " " << (double)(lon + d);
+            }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
 #include "core/skyscale.h"
 #include "core/state.h"
 
@@ -267,6 +268,33 @@ TEST(SkyScale, BandOfATemperatureIsTheHighestNotAboveIt) {
         {5000, "260"}};
     for (const auto& [kelvin, text] : cases)
         EXPECT_STREQ(SkyBands[std::size_t(SkyBandOfKelvin(kelvin))].Text, text) << kelvin;
+}
+
+// A value whose band scaling (x 263) would leave the int32 range makes the
+// whole file refused: the table keeps what it had and the operator is told.
+TEST_F(SkyFile, AnImpossibleValueRefusesTheFile) {
+    RecordingMessageService messages;
+    SetMessageService(&messages);
+    SkyTable[0][0] = 42;
+    for (int32_t bad : {MaxSkyTemperature + 1, -MaxSkyTemperature - 1, std::numeric_limits<int32_t>::max()}) {
+        std::string bytes;
+        PutLe(bytes, 1);
+        PutLe(bytes, bad);
+        messages.log.clear();
+        EXPECT_EQ(ReadSkyTable(Write("bad.dat", bytes)), 0u) << bad;
+        EXPECT_EQ(SkyTable[0][0], 42) << bad;
+        ASSERT_EQ(messages.log.size(), 1u) << bad;
+        EXPECT_NE(messages.log[0].text.find(std::to_string(bad)), std::string::npos) << messages.log[0].text;
+    }
+    // The largest value allowed scales without overflow.
+    std::string bytes;
+    PutLe(bytes, MaxSkyTemperature);
+    EXPECT_EQ(ReadSkyTable(Write("edge.dat", bytes)), 1u);
+    SkyTemperature = SkyTable[0][0];
+    HomeStation.BandIndex = 1;
+    SelectBand();
+    EXPECT_EQ(SkyTemperature, int64_t(MaxSkyTemperature) * 263);
+    SetMessageService(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/services.h"
 #include "core/stationfile.h"
 
 using namespace korvo;
@@ -128,4 +129,33 @@ TEST_F(StationSelect, HomeSelectionLeavesTheDxStationAlone) {
     EXPECT_EQ(HomeStation.Location, "");
     EXPECT_EQ(HomeLatitude, 0);
     EXPECT_EQ(HomeStation.UtcZone, 0);
+}
+
+// A row whose zone or position is impossible is reported and not used.
+TEST_F(StationSelect, ImpossibleZoneOrPositionIsRefused) {
+    RecordingMessageService messages;
+    SetMessageService(&messages);
+    const std::vector<std::string> good = {"Place", "CALL", "1", "JO22", "52", "5", "0", "N", "5", "7", "0", "E"};
+    struct Case { int col; const char* text; const char* named; } cases[] = {
+        {2, "1e10", "UTC zone"}, {2, "-24", "UTC zone"},  {4, "91", "latitude degrees"},
+        {5, "60", "latitude minutes"}, {6, "99999999999", "latitude seconds"},
+        {8, "181", "longitude degrees"}, {9, "75", "longitude minutes"}, {10, "60", "longitude seconds"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> cells = good;
+        cells[c.col] = c.text;
+        const StationTable t = Row(2, cells);
+        ResetSharedState();
+        messages.log.clear();
+        EXPECT_FALSE(SelectDxFromRow(t, 2)) << c.text;
+        EXPECT_FALSE(DxStation.DxSelected) << c.text;
+        EXPECT_EQ(DxStation.UtcZone, 0) << c.text;
+        EXPECT_FALSE(SelectHomeFromRow(t, 2)) << c.text;
+        EXPECT_EQ(HomeStation.Location, "") << c.text;
+        ASSERT_EQ(messages.log.size(), 2u) << c.text;
+        EXPECT_NE(messages.log[0].text.find(c.named), std::string::npos) << messages.log[0].text;
+        EXPECT_NE(messages.log[0].text.find(c.text), std::string::npos) << messages.log[0].text;
+    }
+    EXPECT_TRUE(SelectDxFromRow(Row(2, good), 2));
+    SetMessageService(nullptr);
 }

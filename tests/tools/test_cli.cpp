@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 
 #include "cli_run.h"
@@ -134,6 +136,16 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {
         {"frobnicate", "unknown command"},
         {"now --home 0 0 0 --tr -1", "receiver noise"},
         {"now --home 0 0 0 --tr 6000", "receiver noise"},
+        {"now --at 1900-12-31T23:59:59 --home 0 0 0", "1901-01-01..2099-12-31"},
+        {"now --at 2100-01-01T00:00:00 --home 0 0 0", "1901-01-01..2099-12-31"},
+        {"plan --from 2099-12-31 --to 2100-01-01 --home 0 0 0 --dx 0 0 0", "2100-01-01"},
+        {"now --at 2006-01-01T00:00:00 --home 0 0 24", "zone"},
+        {"now --at 2006-01-01T00:00:00 --home 0 0 0 --dx 0 0 1e10", "zone"},
+        {"now --at 2006-01-01T00:00:00 --home 0 0 0 --source 20", "source"},
+        {"spatial --at 2006-01-01T00:00:00 --home 0 0 0 --shift 2147483647", "--shift"},
+        {"spatial --at 2006-01-01T00:00:00 --home 0 0 0 --shift -60000000", "--shift"},
+        {"home-save /tmp/x.dat --home 0 0 0 --clock X", "clock"},
+        {"home-save /tmp/x.dat --home 0 0 0 --summer 2", "summer"},
     };
     for (const Case& c : cases) {
         const CliRun r = Korvo(c.args);
@@ -142,4 +154,61 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.args;
     }
+}
+
+TEST_F(Cli, LocalTimesOfBothStations) {
+    struct Case {
+        const char *at, *home, *dx, *homeLocal, *dxLocal;
+    } cases[] = {
+        {"2024-01-10T12:00:00", "47 -52.7 -3.5", "27.7 85.3 5.75", "2024-01-10T08:30:00", "2024-01-10T17:45:00"},
+        {"2024-01-10T23:48:00", "-44 -176.5 12.75", "47 -52.7 -3.5", "2024-01-11T12:33:00", "2024-01-10T21:18:00"},
+        {"1901-01-01T00:00:00", "0 0 -9.5", "0 0 14", "1900-12-31T14:30:00", "1901-01-01T14:00:00"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Korvo(std::string("now --at ") + c.at + " --home " + c.home + " --dx " + c.dx);
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto kv = KeyValues(r.out);
+        EXPECT_EQ(kv["utc"], c.at);
+        EXPECT_EQ(kv["home_local"], c.homeLocal) << c.home;
+        EXPECT_EQ(kv["dx_local"], c.dxLocal) << c.dx;
+    }
+}
+
+// Without --at the clock is read as the program reads it: the system's UTC in
+// "U" mode whatever the computer's zone, the wall clock with the home zone in "L".
+TEST_F(Cli, ClockModesOfTheHomeRecord) {
+    const auto dir = std::filesystem::temp_directory_path() / ("korvo-cli-clock-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string utcFile = (dir / "u.dat").string(), localFile = (dir / "l.dat").string();
+    ASSERT_EQ(Korvo("home-save " + utcFile + " --home 40.7 -74 -5").code, 0);
+    ASSERT_EQ(Korvo("home-save " + localFile + " --home 27.7 85.3 5.75 --clock L --summer 0").code, 0);
+    auto shown = KeyValues(Korvo("home-show " + localFile).out);
+    EXPECT_EQ(shown["clock_mode"], "L");
+    EXPECT_EQ(shown["summer_time"], "0");
+
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    auto utcNow = [] {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        return tm.tm_hour * 60 + tm.tm_min;
+    };
+    auto minutesOf = [](const std::string& iso) { return std::stoi(iso.substr(11, 2)) * 60 + std::stoi(iso.substr(14, 2)); };
+    struct Case { const char *tz, *file; } cases[] = {
+        {"America/New_York", utcFile.c_str()}, {"Europe/Amsterdam", utcFile.c_str()},
+        {"Asia/Kathmandu", localFile.c_str()},
+    };
+    for (const Case& c : cases) {
+        ::setenv("TZ", c.tz, 1);
+        const int before = utcNow();
+        const CliRun r = Korvo(std::string("now --home-file ") + c.file);
+        const int after = utcNow();
+        ASSERT_EQ(r.code, 0) << r.err;
+        const int got = minutesOf(KeyValues(r.out)["utc"]);
+        EXPECT_TRUE(got == before || got == after) << c.tz << " " << KeyValues(r.out)["utc"];
+    }
+    if (oldTz) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    std::filesystem::remove_all(dir);
 }

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "core/emefigures.h"
+#include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/timebase.h"
 
 namespace korvo::cli {
 
@@ -50,10 +52,15 @@ int32_t ParseInt(const std::string& text, const char* what) {
 }
 
 namespace {
+// Dates the calendar routines compute exactly; others are refused.
+void CheckDateRange(int y, int m, int d, const std::string& text) {
+    if (!InCalendarRange(y, m, d))
+        throw UsageError("date '" + text + "' is outside " + std::to_string(FirstCalendarYear) + "-01-01.." +
+                         std::to_string(LastCalendarYear) + "-12-31");
+}
 bool ValidDate(int y, int m, int d) {
     using namespace std::chrono;
-    return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok() && y >= 1 &&
-           y <= 9999;
+    return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
 }
 }  // namespace
 
@@ -63,6 +70,7 @@ ClockReading ParseInstant(const std::string& text) {
     const bool full = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) == 6;
     if (!full || !ValidDate(y, mo, d) || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
         throw UsageError("bad instant '" + text + "' (want YYYY-MM-DDTHH:MM:SS)");
+    CheckDateRange(y, mo, d, text);
     ClockReading r;
     r.Year = static_cast<uint16_t>(y);
     r.Month = static_cast<uint16_t>(mo);
@@ -78,6 +86,7 @@ ClockReading ParseDate(const std::string& text) {
     char tail;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &mo, &d, &tail) != 3 || !ValidDate(y, mo, d))
         throw UsageError("bad date '" + text + "' (want YYYY-MM-DD)");
+    CheckDateRange(y, mo, d, text);
     ClockReading r;
     r.Year = static_cast<uint16_t>(y);
     r.Month = static_cast<uint16_t>(mo);
@@ -106,6 +115,9 @@ bool StationOptions::TakeOption(Args& a) {
         if (*Mount != 1 && *Mount != 2) throw UsageError("mount must be 1 or 2");
     } else if (a.Take("--source")) {
         Source = a.NextInt("source");
+        if (!((*Source >= 1 && *Source <= UserPositionCode) || (*Source >= FirstPlanetCode && *Source <= LastPlanetCode)))
+            throw UsageError("source must be 1.." + std::to_string(UserPositionCode) + " or " +
+                             std::to_string(FirstPlanetCode) + ".." + std::to_string(LastPlanetCode));
     } else if (a.Take("--precise")) {
         Precise = true;
     } else {
@@ -138,7 +150,7 @@ void SplitDegrees(long double v, int32_t& deg, int32_t& min, int32_t& sec, std::
 void CheckPosition(long double lat, long double lon, long double zone, const char* who) {
     if (lat < -90 || lat > 90) throw UsageError(std::string(who) + " latitude must be -90..90");
     if (lon < -180 || lon > 180) throw UsageError(std::string(who) + " longitude must be -180..180");
-    if (zone < -23.5 || zone > 23.5) throw UsageError(std::string(who) + " zone must be -23.5..23.5");
+    if (!ValidZone(zone)) throw UsageError(std::string(who) + " zone must be -23.5..23.5");
 }
 
 }  // namespace
@@ -174,10 +186,10 @@ void StationOptions::Apply() const {
                              (r.Status == HomeDataReadStatus::BadSize
                                   ? ": size " + std::to_string(r.Size) + " is not a whole number of 464-byte records"
                                   : ": " + r.Error));
+        const std::string bad = ImpossibleHomeField(r.Record);
+        if (!bad.empty()) throw UsageError("home data file " + path + " holds an impossible " + bad);
         RecordToShared(r.Record);
     }
-    // The instant given on the command line is UTC.
-    HomeStation.ClockMode = "U";
     if (Band) {
         HomeStation.BandIndex = *Band;
         SelectBand();
@@ -200,8 +212,12 @@ void StationOptions::Apply() const {
 }
 
 InstantClock::InstantClock(const std::optional<std::string>& at) {
-    if (at) fixed_.Set(ParseInstant(*at));
-    SetClock(at ? static_cast<IClock*>(&fixed_) : &utc_);
+    if (at) {
+        fixed_.Set(ParseInstant(*at));
+        // The instant given on the command line is UTC.
+        HomeStation.ClockMode = "U";
+    }
+    SetClock(at ? static_cast<IClock*>(&fixed_) : &system_);
 }
 
 InstantClock::~InstantClock() { SetClock(nullptr); }

@@ -37,7 +37,7 @@ private:
 
 long double ParseNumber(const std::string& text, const char* what);
 int32_t ParseInt(const std::string& text, const char* what);
-// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" (UTC).
+// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" (UTC), in the years 1901..2099.
 ClockReading ParseInstant(const std::string& text);
 ClockReading ParseDate(const std::string& text);
 
@@ -57,8 +57,9 @@ struct StationOptions {
     void Apply() const;
 };
 
-// While it lives, the core's clock stands still at the given UTC instant, or
-// reads this computer's time in UTC when none is given.
+// While it lives, the core's clock stands still at the given UTC instant (the
+// home clock mode becomes "U"), or reads this computer's clock as the program
+// does, in the home record's clock mode, when none is given.
 class InstantClock {
 public:
     explicit InstantClock(const std::optional<std::string>& at);
@@ -68,7 +69,7 @@ public:
 
 private:
     FixedClock fixed_;
-    SystemClock utc_{true};
+    SystemClock system_;
 };
 
 std::string Fixed(long double v, int decimals);

@@ -11,9 +11,17 @@ namespace {
 int RunHomeSave(Args& a) {
     const std::string path = a.Next("file name");
     StationOptions opts;
-    std::string call = "N0CALL", location = "Home";
+    std::string call = "N0CALL", location = "Home", clockMode = "U";
+    int32_t summer = 0;
     while (!a.Empty()) {
         if (a.Take("--call")) call = a.Next("call sign");
+        else if (a.Take("--clock")) {
+            clockMode = a.Next("clock mode");
+            if (clockMode != "U" && clockMode != "L") throw UsageError("clock must be U or L");
+        } else if (a.Take("--summer")) {
+            summer = a.NextInt("summer time");
+            if (summer != 0 && summer != 1) throw UsageError("summer must be 0 or 1");
+        }
         else if (a.Take("--location")) location = a.Next("location");
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
@@ -21,6 +29,9 @@ int RunHomeSave(Args& a) {
     opts.Apply();
     HomeStation.CallSign = CutTo(call, 8);
     HomeStation.Location = CutTo(location, 15);
+    HomeStation.ClockMode = clockMode;
+    HomeStation.SummerTime = summer;
+    SetSeasonText();
     // Settings a new station starts with: tracker in Demo, a half-degree
     // tracking window, a planner that asks for 5 degrees at both ends.
     Tracker.InterfaceType = 3;
@@ -72,7 +83,8 @@ int RunHomeShow(Args& a) {
 }
 
 const Register save({"home-save",
-                     "home-save FILE --home LAT LON ZONE [--call CALL] [--location TEXT] [--band N] [--mount 1|2]",
+                     "home-save FILE --home LAT LON ZONE [--call CALL] [--location TEXT] [--clock U|L] [--summer 0|1] "
+                     "[--band N] [--mount 1|2]",
                      RunHomeSave});
 const Register show({"home-show", "home-show FILE", RunHomeShow});
 

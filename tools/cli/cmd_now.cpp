@@ -5,6 +5,7 @@
 
 #include "core/emefigures.h"
 #include "core/skytable.h"
+#include "core/timebase.h"
 #include "core/updatenow.h"
 #include "tools/cli/cli.h"
 
@@ -47,8 +48,16 @@ int RunNow(Args& a) {
     }
 
     auto deg = [](long double rad) { return Fixed(rad * DegPerRad, 9); };
-    std::printf("utc=%04u-%02u-%02uT%02u:%02u:%02u\n", ClockState.Year, ClockState.Month, ClockState.Day,
-                ClockState.Hour, ClockState.Minute, ClockState.Second);
+    const TClockState& c = ClockState;
+    // The local times as the main window shows them, from the UTC of the tick.
+    auto local = [&c](const char* name, long double zone, bool summer) {
+        int32_t y = c.Year, mo = c.Month, d = c.Day, h = c.Hour, mi = c.Minute;
+        ShiftToZone(y, mo, d, h, mi, zone, summer);
+        std::printf("%s=%04d-%02d-%02dT%02d:%02d:%02d\n", name, y, mo, d, h, mi, static_cast<int>(c.Second));
+    };
+    std::printf("utc=%04u-%02u-%02uT%02u:%02u:%02u\n", c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second);
+    local("home_local", HomeStation.UtcZone, HomeStation.SummerTime == 1);
+    local("dx_local", DxStation.UtcZone, DxSummerTime());
     std::printf("gst_hours=%s\n", Fixed(ClockState.GstHours, 9).c_str());
     std::printf("day_number=%s\n", Fixed(ClockState.DayNumber, 0).c_str());
     std::printf("ra_hours=%s\n", Fixed(b.RightAscension * DegPerRad / 15, 9).c_str());

@@ -22,7 +22,10 @@ int RunSpatial(Args& a) {
 
     TGlobalSpatial spatial;
     spatial.Open();
-    if (shift) spatial.Shift(*shift);
+    if (shift && !spatial.Shift(*shift)) {
+        spatial.Close();
+        throw UsageError("--shift " + std::to_string(*shift) + " leaves the years 1901..2099");
+    }
     for (int i = 0; i < SpatialDxIndex; ++i) spatial.Pass();
     spatial.Close();
 
