@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/updatenow.h"
+#include "planning/stationdb.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -15,9 +16,10 @@ AppWindows::AppWindows() {
     Form7 = std::make_unique<TForm7>();
 #endif
     Form12 = std::make_unique<TForm12>();
-    Form5 = std::make_unique<TForm5>(nullptr);
+    // One station table: the data base window's grid shows the main window's.
+    Form5 = std::make_unique<TForm5>(nullptr, QString(), qobject_cast<StationModel*>(General->PG2Model()));
     Form5->RunUpdateNow = [] { UpdateNow(); };
-    Screens().DataBaseSelect = [this] { Form5->DXSelectClick(); };
+    Screens().DataBaseSelect = [this](int row) { Form5->DXSelectRow(row); };
     Screens().ShowDataBase = [this] {
         Form5->show();
         Form5->raise();

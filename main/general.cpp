@@ -280,6 +280,7 @@ void TGeneral::BuildUi() {
 
     // ---- data base grid and its commands
     pg2_ = new GridView(central);
+    pg2_->setGridModel(new StationModel(this));
     SetupStationGrid(*pg2_);
     pg2_->horizontalHeader()->setDefaultSectionSize(86);
     pg2_->setMinimumHeight(180);
@@ -339,7 +340,7 @@ void TGeneral::BuildUi() {
     Panel37->setToolTip(QStringLiteral("Click to enter a User RA and Dec"));
     connect(Panel37, &TPanel::clicked, this, [] { Call(Screens().ShowUserRaDec); });
     connect(pg2_, &GridView::cellClicked, this, &TGeneral::PG2Click);
-    connect(pg2_, &GridView::cellDoubleClicked, this, [this](int, int) { DXSelectDblClick(); });
+    connect(pg2_, &GridView::cellDoubleClicked, this, [this](int, int row) { DXSelectDblClick(row); });
 }
 
 void TGeneral::BuildMenu() {
@@ -391,7 +392,9 @@ void TGeneral::FormActivate() {
     activated_ = true;
     move(1, 1);
     ReadSkyTable();
-    if (QFileInfo::exists(QStringLiteral("ZELPHAR.ini"))) LoadDataBase();
+    // The data base window shares the table and may have loaded it already.
+    const auto* stations = qobject_cast<const StationModel*>(PG2Model());
+    if (!(stations && stations->loadAttempted) && QFileInfo::exists(QStringLiteral("ZELPHAR.ini"))) LoadDataBase();
     RelabelAxes();
     PG2Model()->setRowCount(StationRows);
     Timer1->start();
@@ -595,10 +598,17 @@ void TGeneral::DXSelectClick() {
     const int row = pg2_->currentRow();
     if (row >= 0) SelectedRow = row;
     SelectDxFromRow(DataBaseTable(), SelectedRow);
-    if (Screens().DistCalcMode == 1) Call(Screens().ShowDistanceCalculator);
+    if (Screens().DistCalcMode == 1) Call(Screens().RefreshDistanceCalculator);
 }
 
-void TGeneral::DXSelectDblClick() { Call(Screens().DataBaseSelect); }
+// The row double-clicked, through the data base window's selection routine
+// (both grids show the one station table).
+void TGeneral::DXSelectDblClick(int row) {
+    if (row < PG2Model()->fixedRows()) return;
+    SelectedRow = row;
+    if (Screens().DataBaseSelect) Screens().DataBaseSelect(row);
+    else DXSelectClick();
+}
 
 void TGeneral::HOMESelectClick() {
     const int row = pg2_->currentRow();
@@ -623,13 +633,15 @@ void TGeneral::Button2Click() {
     }
 }
 
-void TGeneral::Button1Click() { ImportStationGrid(QStringLiteral("ZELPHAR.xls"), *pg2_); }
+void TGeneral::Button1Click() {
+    ImportWorkbookWithDialog(this, QDir::currentPath(), QStringLiteral("ZELPHAR.xls"), *pg2_);
+}
 
 void TGeneral::Panel3Click() { SaveStationGrid(QStringLiteral("ZELPHAR.ini"), *pg2_); }
 
 void TGeneral::PG2Click(int, int row) {
     SelectedRow = row;
-    if (Screens().DistCalcMode == 1) Call(Screens().ShowDistanceCalculator);
+    if (Screens().DistCalcMode == 1) Call(Screens().RefreshDistanceCalculator);
 }
 
 void TGeneral::Panel11Click() { Panel14->setVisible(true); }

@@ -47,7 +47,7 @@ public:
     void FUpClick();
     void FDownClick();
     void DXSelectClick();
-    void DXSelectDblClick();
+    void DXSelectDblClick(int row);
     void HOMESelectClick();
     void Panel44Click();  // clear the DX station
     void Button2Click();  // import *.ini

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -253,10 +254,29 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!index.isValid() || role != Qt::EditRole || !editable_) return false;
     const QString text = value.toString();
     if (cell(index.column(), index.row()) != text) {
+        recordUndo(QRect(index.column(), index.row(), 1, 1));
         setCell(index.column(), index.row(), text);
         emit cellEdited(index.column(), index.row());
     }
     return true;
+}
+
+void GridModel::recordUndo(const QRect& block) {
+    const QRect b = block.intersected(QRect(0, 0, cols_, rows_));
+    if (b.isEmpty()) return;
+    constexpr size_t Depth = 100;
+    if (undo_.size() >= Depth) undo_.erase(undo_.begin());
+    undo_.push_back({b, texts(b)});
+}
+
+QRect GridModel::undo() {
+    if (undo_.empty()) return {};
+    UndoStep step = std::move(undo_.back());
+    undo_.pop_back();
+    setTexts(step.block.left(), step.block.top(), step.texts);
+    for (int y = step.block.top(); y <= step.block.bottom(); ++y)
+        for (int x = step.block.left(); x <= step.block.right(); ++x) emit cellEdited(x, y);
+    return step.block;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -441,7 +461,25 @@ public:
 
     void scrollTo(const QModelIndex&, ScrollHint) override {}  // the main view scrolls the overlays
 
+    // Commits and closes an editor open here.
+    void closeOpenEditor() {
+        if (state() != EditingState) return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
 protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        const QModelIndex index = indexAt(e->position().toPoint());
+        if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier) && index.isValid()) {
+            main_->extendSelectionTo(index);
+            e->accept();
+            return;
+        }
+        QTableView::mousePressEvent(e);
+    }
     void wheelEvent(QWheelEvent* e) override { QApplication::sendEvent(main_->viewport(), e); }
     void focusInEvent(QFocusEvent*) override { main_->setFocus(); }
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
@@ -519,6 +557,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
     copyAct_ = makeAction(tr("&Copy"), QKeySequence::Copy, &GridView::copySelection);
     pasteAct_ = makeAction(tr("&Paste"), QKeySequence::Paste, &GridView::pasteClipboard);
     deleteAct_ = makeAction(tr("&Delete"), QKeySequence::Delete, &GridView::deleteSelection);
+    undoAct_ = makeAction(tr("&Undo"), QKeySequence::Undo, &GridView::undoEdit);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     ownModel_ = new GridModel(5, 5, this);
@@ -702,6 +741,9 @@ void GridView::deleteSelection() {
     for (const QItemSelectionRange& r : selectionModel()->selection())
         rects << QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom()));
     if (rects.isEmpty() && currentIndex().isValid()) rects << QRect(currentIndex().column(), currentIndex().row(), 1, 1);
+    QRect all;
+    for (const QRect& rect : rects) all = all.united(rect);
+    model_->recordUndo(all);
     for (const QRect& rect : rects) {
         model_->clearTexts(rect);
         for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -727,11 +769,24 @@ void GridView::pasteText(const QString& text) {
         const QStringList row(QList<QString>(target.width(), block[0][0]));
         block = QList<QStringList>(target.height(), row);
     }
+    int width = 0;
+    for (const QStringList& r : block) width = std::max(width, int(r.size()));
+    model_->recordUndo(QRect(target.left(), target.top(), width, int(block.size())));
     model_->setTexts(target.left(), target.top(), block);
     for (int i = 0; i < block.size(); ++i)
         for (int j = 0; j < block[i].size(); ++j)
             if (model_->contains(target.left() + j, target.top() + i))
                 emit model_->cellEdited(target.left() + j, target.top() + i);
+}
+
+void GridView::undoEdit() {
+    if (!model_ || !model_->isEditable() || state() == EditingState) return;
+    const QRect block = model_->undo();
+    if (block.isEmpty()) return;
+    selectionModel()->select(QItemSelection(model_->index(block.top(), block.left()),
+                                            model_->index(block.bottom(), block.right())),
+                             QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model_->index(block.top(), block.left()), QItemSelectionModel::NoUpdate);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
@@ -740,8 +795,44 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         if (event == QKeySequence::Cut) return cutSelection();
         if (event == QKeySequence::Paste) return pasteClipboard();
         if (event == QKeySequence::Delete) return deleteSelection();
+        if (event == QKeySequence::Undo) return undoEdit();
     }
     QTableView::keyPressEvent(event);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) anchor_ = current;
+}
+
+void GridView::extendSelectionTo(const QModelIndex& index) {
+    if (!model_ || !index.isValid()) return;
+    // An open editor is committed first: its cell is where the block starts.
+    if (state() == EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    for (GridFrozenView* o : {colOverlay_, rowOverlay_, cornerOverlay_}) o->closeOpenEditor();
+    const QModelIndex from = anchor_.isValid() ? QModelIndex(anchor_) : currentIndex();
+    if (!from.isValid()) return;
+    const QModelIndex a = model_->index(std::min(from.row(), index.row()), std::min(from.column(), index.column()));
+    const QModelIndex b = model_->index(std::max(from.row(), index.row()), std::max(from.column(), index.column()));
+    selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    anchor_ = from;  // a second Shift+click extends from the same cell
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && index.isValid() &&
+        selectionMode() == ExtendedSelection) {
+        extendSelectionTo(index);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 // ======================================================================= printing

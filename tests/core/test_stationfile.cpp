@@ -180,8 +180,6 @@ TEST(StationFile, DamagedLinesAreSkippedAndCounted) {
         "0 5=999unknown kind",
         "0 6=10",                    // shorter than the kind digits
         "0 7=1x0bad kind digits",
-        "12 1=100column 12 is outside",
-        "0 450=100row 450 is outside",
         "1=100no row in the key",
         "a b=100letters in the key",
         "-1 3=100negative column",
@@ -195,6 +193,8 @@ TEST(StationFile, DamagedLinesAreSkippedAndCounted) {
     for (const std::string& d : damaged) file += d + "\r\n";
     file += std::string("\x00\x01\x02\x03\xFE\xFF garbage\r\n", 16);
     file += "0 2=100Perth\r\n3 2=100OF78wb\r\n";
+    // Well formed, but beyond the table: set aside, not damaged.
+    file += "12 1=100column 12 is outside\r\n0 450=100row 450 is outside\r\n";
 
     StationTable t;
     const StationLoadResult res = ParseStationTable(file, t);
@@ -205,6 +205,8 @@ TEST(StationFile, DamagedLinesAreSkippedAndCounted) {
     EXPECT_EQ(t.Cell(3, 2), "OF78wb");
     EXPECT_EQ(t.Cell(0, 5), "");
     EXPECT_EQ(t.Cell(4, 8), "");
+    EXPECT_EQ(res.outsideCells, 2);
+    EXPECT_EQ(t.outside.size(), 2u);
 }
 
 TEST(StationFile, UnusableOrMissingFileLeavesTheTable) {

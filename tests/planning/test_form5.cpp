@@ -200,7 +200,7 @@ TEST_F(DataBaseWindow, WorkbookImportFromTheWorkingFolder) {
 TEST_F(DataBaseWindow, MainWindowReachesTheSelectionThroughItsHook) {
     TForm5& f = Open();
     f.PG1->setCurrentCell(0, RowOf("Helsinki"));
-    Call(Screens().DataBaseSelect);
+    Call(Screens().DataBaseSelect, -1);
     EXPECT_EQ(DxStation.Location, "Helsinki");
     form.reset();
     EXPECT_FALSE(Screens().DataBaseSelect);
