@@ -1,5 +1,7 @@
 #include "app/windows.h"
 
+#include "app/onscreen.h"
+
 #include <QTimer>
 
 #include "core/updatenow.h"
@@ -53,6 +55,7 @@ AppWindows::~AppWindows() {
 }
 
 void AppWindows::Start() {
+    OnScreen = std::make_unique<OnScreenGuard>();
     Form5->hide();
 #if HAVE_KORVO_TRACKING
     AutoTrack->hide();

@@ -16,6 +16,8 @@
 
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/planetdisplay.h"
+#include "core/planets.h"
 #include "core/services.h"
 #include "core/skytable.h"
 #include "core/stationfile.h"
@@ -495,6 +497,8 @@ void TGeneral::MainUpdate() {
     if (SourceIndex < 100) {
         Panel19->show(Fixed(p.PointAxis1Deg, 5, 2));
         Panel31->show(Fixed(p.PointAxis2Deg, 4, 2));
+    } else {
+        ShowPlanetPointing();
     }
     // 10. DX block.
     const bool moon = SourceIndex == 1;
@@ -534,6 +538,8 @@ void TGeneral::MainUpdate() {
         Panel37->show(sky.Ra);
         Panel18->show(sky.Dec);
     } else if (SourceIndex >= 100) {
+        // The sky figure is the one behind the planet, not the moon's.
+        StoreSkyLookupPosition(b.RightAscension, b.Declination);
         Panel28->show(QStringLiteral("GHA ") + Fixed(RadToDeg2(b.GreenwichHourAngle), 5, 2) + QStringLiteral("°"));
         Panel37->show(QStringLiteral("R.A. ") + Fixed(RadToDeg2(b.RightAscension) / 15, 5, 2) + QStringLiteral("h"));
         Panel18->show(QStringLiteral("Dec ") + Fixed(RadToDeg2(b.Declination), 5, 2) + QStringLiteral("°"));
@@ -543,6 +549,7 @@ void TGeneral::MainUpdate() {
     Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
     // 17. Panel groups by source.
     const bool planet = SourceIndex >= 100 && SourceIndex <= 107;
+    if (!planet) ClearPlanetPanels();
     if (moon) {
         for (QWidget* w : {static_cast<QWidget*>(Panel12), static_cast<QWidget*>(Panel40),
                            static_cast<QWidget*>(Panel41), static_cast<QWidget*>(Panel13),
@@ -571,6 +578,28 @@ void TGeneral::MainUpdate() {
     }
     // 18. Compute for the next tick.
     UpdateNow();
+}
+
+// The followed planet's aim, whatever the mount: GHA and declination for a
+// polar mount, azimuth and elevation for an az/el mount. The planet routine
+// (or this window's tick) shows it; the moon's figures never stay beside a planet.
+void TGeneral::ShowPlanetPointing() {
+    if (HomeStation.MountType == 2) {
+        Panel19->show(Fixed(RadToDeg2(BodyPosition.GreenwichHourAngle), 5, 2));
+        Panel31->show(Fixed(PlanetPos.DecDeg, 4, 2));
+    } else {
+        Panel19->show(QString::fromStdString(PlanetTexts.Azimuth));
+        Panel31->show(QString::fromStdString(PlanetTexts.Elevation));
+    }
+}
+
+// No planet followed: its panels empty and hidden, so that nothing of it is
+// left for the next time they show.
+void TGeneral::ClearPlanetPanels() {
+    for (TPanel* w : {Panel26, Panel34, Panel38, Panel39, Panel10}) {
+        w->show(QString());
+        w->setVisible(false);
+    }
 }
 
 void TGeneral::ShowDxLocalTime() {
@@ -622,6 +651,7 @@ void TGeneral::Panel44Click() {
     ClearDxTexts();
     Panel24->show(QString());
     Panel2->show(QString());
+    Call(Screens().RefreshDistanceCalculator);  // no distance to a station let go
 }
 
 bool TGeneral::LoadDataBase(const QString& path) { return LoadStationGrid(path, *pg2_); }

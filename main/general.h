@@ -61,6 +61,8 @@ public:
     void BitBtn2Click();  // close the options panel
     bool ExitClick();     // true when the operator confirmed
     void RelabelAxes();
+    // Panel19 and Panel31 for the followed planet (the planet routine uses it too).
+    void ShowPlanetPointing();
 
     // Menu
     void Main1Click();
@@ -110,6 +112,7 @@ private:
     void UpdateMenuAvailability();
     void ShowDxLocalTime();
     void ClearDxTexts();
+    void ClearPlanetPanels();
 
     GridView* pg2_ = nullptr;
     bool activated_ = false;

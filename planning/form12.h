@@ -51,6 +51,11 @@ public:
     void Label5Click();
     void CloseClick();    // both "&Close" buttons and the close box
 
+    // Printing more pages than this asks first.
+    static constexpr int MaxPagesWithoutAsking = 10;
+    // The lines above the first printed page: dates, limits, band, home and DX.
+    QString PrintHeader() const;
+
     // The print dialog; true when the operator confirmed. Tests replace it
     // (for example with one that makes the printer write a PDF file).
     std::function<bool(QPrinter&, QWidget*)> PrintDialog;
@@ -91,6 +96,7 @@ private:
     void ShowLimits();
     void ShowStations();
     void ShowStatus(PlanStatus status);
+    void ShowErrorLabel(const QString& text);
     void RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run);
     TCalendarDate StartDate() const;
     TCalendarDate EndDate() const;

@@ -135,7 +135,7 @@ void RememberFile(const GridView& view, const QString& path) {
 void WarnAbout(const std::string& name, const std::vector<std::string>& messages) {
     if (messages.empty()) return;
     std::string text = name + ":";
-    for (const std::string& m : messages) text += "\r" + m + ".";
+    for (const std::string& m : messages) text += (messages.size() == 1 ? " " : "\r") + m + ".";
     Messages().Warning(text);
 }
 
@@ -228,8 +228,8 @@ bool ImportStationGrid(const QString& path, GridView& view) {
         reader.kill();
         reader.waitForFinished(2000);
         Messages().Error(name + " could not be imported: reading it took longer than " +
-                         std::to_string(StationReader().timeoutMs / 1000) + " s; the workbook is probably damaged." +
-                         unchanged);
+                         QString::number(StationReader().timeoutMs / 1000.0).toStdString() +
+                         " s; the workbook is probably damaged." + unchanged);
         return false;
     }
     const QByteArray out = reader.readAllStandardOutput();

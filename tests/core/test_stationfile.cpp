@@ -100,12 +100,16 @@ TEST(StationFile, SaveThenLoadGivesTheSameTable) {
             ASSERT_EQ(bytes[i - 1], '\r') << "bare line feed at " << i;
         }
 
-    // CR LF typed into a cell is one line break, as the file stores it.
-    StationTable crlf;
-    crlf.SetCell(0, 1, "one\r\ntwo\rthree");
-    ASSERT_TRUE(SaveStationTable(path, crlf));
-    LoadStationTable(path, crlf);
-    EXPECT_EQ(crlf.Cell(0, 1), "one\ntwo\nthree");
+    // Every kind of line break inside a cell comes back exactly as it was,
+    // wherever it stands in the cell.
+    for (const std::string text : {"one\r\ntwo\rthree\nfour", "\rlead", "trail\r", "trail\r\n", "\n\r\r\n"}) {
+        StationTable breaks;
+        breaks.SetCell(0, 1, text);
+        ASSERT_TRUE(SaveStationTable(path, breaks));
+        StationTable back;
+        LoadStationTable(path, back);
+        EXPECT_EQ(back.Cell(0, 1), text);
+    }
 }
 
 TEST(StationFile, HandWrittenFileWithForeignSectionsAndKinds) {

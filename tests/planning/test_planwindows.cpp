@@ -312,8 +312,17 @@ TEST_F(PlanWindows, PlannerCommandsAndClosingReturnToTheOpener) {
     EXPECT_EQ(messages.log[0].text, DateFormatInfoText);
     EXPECT_EQ(p.Label5->text(), "U.T.C .  (Click here for date  info)");
 
-    // Save as Home Data writes the settings into the home data file.
+    // Save as Home Data asks first, showing what it writes; No writes nothing.
     PlannerSettings.PlanStepMinutes = 25;
+    messages.answers = "N";
+    p.SaveDataClick();
+    ASSERT_EQ(messages.log.back().kind, 'C');
+    EXPECT_NE(messages.log.back().text.find("increment 25 min"), std::string::npos) << messages.log.back().text;
+    PlannerSettings.PlanStepMinutes = 3;
+    ASSERT_TRUE(LoadHomeData());
+    EXPECT_NE(PlannerSettings.PlanStepMinutes, 25);
+    PlannerSettings.PlanStepMinutes = 25;
+    messages.answers = "Y";
     p.SaveDataClick();
     PlannerSettings.PlanStepMinutes = 3;
     ASSERT_TRUE(LoadHomeData());
@@ -488,8 +497,10 @@ TEST_F(PlanWindows, DistanceCalculatorZeroPositionsAndTheSamePlace) {
     // The DX station typed at the home position.
     d.PBNumEdit7->setText("52");
     emit d.PBNumEdit7->valueChanged(52);
-    EXPECT_EQ(HomeStation.LatDeg, 52);
-    EXPECT_EQ(d.Edit11->text(), Q(StationGridSquare(HomeStation)));
+    // The calculator's own home field: the shared home station stays.
+    EXPECT_EQ(d.Home.LatDeg, 52);
+    EXPECT_EQ(HomeStation.LatDeg, 0);
+    EXPECT_EQ(d.Edit11->text(), Q(StationGridSquare(d.Home)));
     DxStation.DxSelected = true;
     d.Edit15->setText("N");
     d.Edit15Change();

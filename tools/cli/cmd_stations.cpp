@@ -42,11 +42,11 @@ int Fail(const std::string& path, const std::string& why) {
 int ReadWorkbookChild(const std::string& path, bool keepRows, int fd) {
     StationTable table;
     const WorkbookImportResult r = ImportStationWorkbook(path, table);
-    if (!r.ok) return Fail(path, "could not be read: " + r.error);
+    if (!r.ok) return Fail(path, r.error);
     if (StationCount(table) == 0) return Fail(path, "holds no station (the first worksheet is empty)");
     if (r.leftOut > 0)
-        std::fprintf(stderr, "korvo-cli stations: %s: %d cells outside the 12 x 450 table were left out\n",
-                     path.c_str(), r.leftOut);
+        std::fprintf(stderr, "korvo-cli stations: %s: %d cells outside the table's %d columns and %d rows were left out\n",
+                     path.c_str(), r.leftOut, table.Cols(), table.Rows());
     const std::string csv = StationTableCsv(table, keepRows);
     for (size_t done = 0; done < csv.size();) {
         const ssize_t n = ::write(fd, csv.data() + done, csv.size() - done);
@@ -114,7 +114,7 @@ int RunStations(Args& a) {
     if (IsWorkbook(path)) return ReadWorkbook(path, keepRows);
     StationTable table;
     const StationLoadResult r = LoadStationTable(path, table);
-    if (!r.found || !r.error.empty()) return Fail(path, "could not be read: " + r.error);
+    if (!r.found || !r.error.empty()) return Fail(path, r.error);
     if (StationCount(table) == 0) return Fail(path, "holds no station");
     for (const std::string& m : r.messages) std::fprintf(stderr, "korvo-cli stations: %s: %s\n", path.c_str(), m.c_str());
     std::fputs(StationTableCsv(table, keepRows).c_str(), stdout);
