@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace korvo {
@@ -26,8 +27,8 @@ void FitOnScreen(QWidget* w) {
     }
     const int x = std::clamp(frame.x(), avail.left(), std::max(avail.left(), avail.right() - frame.width() + 1));
     const int y = std::clamp(frame.y(), avail.top(), std::max(avail.top(), avail.bottom() - frame.height() + 1));
-    // For a window, move() places the frame's top-left corner.
-    if (x != frame.x() || y != frame.y()) w->move(x, y);
+    // The frame's corner, decorations included (a plain move() may place the client area).
+    if ((x != frame.x() || y != frame.y()) && w->windowHandle()) w->windowHandle()->setFramePosition(QPoint(x, y));
 }
 
 OnScreenGuard::OnScreenGuard(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -35,10 +36,11 @@ OnScreenGuard::OnScreenGuard(QObject* parent) : QObject(parent) { qApp->installE
 bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && !(w->windowFlags() & (Qt::Popup | Qt::ToolTip))) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip) {
             // The window manager adds its frame after the show: fit once it is known.
             QPointer<QWidget> guarded(w);
-            for (int ms : {0, 250})
+            for (int ms : {0, 250, 1000})
                 QTimer::singleShot(ms, this, [guarded] { FitOnScreen(guarded); });
         }
     }

@@ -269,13 +269,16 @@ TEST_F(StationGrids, WindowsAreFittedOntoTheScreen) {
         {{avail.right() - 50, avail.bottom() - 20}, {300, 200}},
         {{10, 10}, {avail.width() + 300, avail.height() + 300}},
     };
-    for (const auto& c : cases) {
-        QWidget w(nullptr, Qt::Window);
-        w.resize(c.size);
-        w.move(c.at);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        FitOnScreen(&w);
-        EXPECT_TRUE(avail.contains(w.frameGeometry())) << c.at.x() << "," << c.at.y();
-    }
+    // The program's guard fits every window as it is shown, dialogs too.
+    OnScreenGuard guard;
+    for (const auto& c : cases)
+        for (const Qt::WindowType type : {Qt::Window, Qt::Dialog}) {
+            QWidget w(nullptr, type);
+            w.resize(c.size);
+            w.move(c.at);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            QTest::qWait(300);
+            EXPECT_TRUE(avail.contains(w.frameGeometry())) << c.at.x() << "," << c.at.y();
+        }
 }
