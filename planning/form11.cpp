@@ -270,6 +270,15 @@ void TForm11::Refresh() {
 
 // ---- grid squares and the distance
 
+// A DX position typed here is the DX position of every computation, as one
+// from a grid square is: the figures never describe another place than the
+// one the fields show.
+void TForm11::DxPositionTyped() {
+    TDxStation& d = DxStation;
+    d.DxLatitude = DmsToRadians(d.LatDeg, d.LatMin, d.LatSec, d.LatHemisphere);
+    d.DxLongitude = DmsToRadians(d.LonDeg, d.LonMin, d.LonSec, d.LonHemisphere);
+}
+
 bool TForm11::HasDx() const { return DxStation.DxSelected || dxTyped_; }
 
 void TForm11::HomeGridSquare() { Edit11->setText(Q(StationGridSquare(Home))); }
@@ -323,6 +332,7 @@ void TForm11::DxEditChange(NumEdit* e) {
     else if (e == PBNumEdit5) d.LonMin = v;
     else if (e == PBNumEdit6) d.LonSec = v;
     if (!d.DxSelected) dxTyped_ = true;
+    DxPositionTyped();
     DxGridSquare();
     ComputeDistance();
 }
@@ -345,6 +355,7 @@ void TForm11::Edit15Change() {
     DxStation.LatHemisphere = HemisphereLetter(Edit15->text().toStdString(), true);
     Edit15->setText(Q(DxStation.LatHemisphere));
     if (!DxStation.DxSelected) dxTyped_ = true;
+    DxPositionTyped();
     DxGridSquare();
     ComputeDistance();
 }
@@ -353,6 +364,7 @@ void TForm11::Edit19Change() {
     DxStation.LonHemisphere = HemisphereLetter(Edit19->text().toStdString(), false);
     Edit19->setText(Q(DxStation.LonHemisphere));
     if (!DxStation.DxSelected) dxTyped_ = true;
+    DxPositionTyped();
     DxGridSquare();
     ComputeDistance();
 }

@@ -77,6 +77,7 @@ private:
     void ShowToggles();
     void ShowDxSide();
     bool HasDx() const;
+    void DxPositionTyped();
     bool dxTyped_ = false;  // a DX position typed here while no station is selected
 };
 

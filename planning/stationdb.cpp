@@ -172,8 +172,19 @@ bool SaveStationGrid(const QString& path, const GridView& view) {
         !Messages().Confirm(FileNameOf(path) + " has been changed on disk since it was loaded.\r"
                                                "Overwrite it with the data base table shown here?"))
         return false;
+    const StationTable table = StationTableFromGrid(view);
+    if (StationCount(table) == 0) {
+        // An empty table over a file of stations is almost never meant.
+        StationTable onDisk;
+        const StationLoadResult res = LoadStationTable(path.toStdString(), onDisk);
+        const int stations = res.found && res.error.empty() ? StationCount(onDisk) : 0;
+        if (stations > 0 && !Messages().Confirm("The data base table holds no station.\rOverwrite the " +
+                                                std::to_string(stations) + " stations in " + FileNameOf(path) +
+                                                " with an empty table?"))
+            return false;
+    }
     std::string error;
-    if (SaveStationTable(path.toStdString(), StationTableFromGrid(view), &error)) {
+    if (SaveStationTable(path.toStdString(), table, &error)) {
         RememberFile(view, path);
         return true;
     }

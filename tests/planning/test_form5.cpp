@@ -272,3 +272,23 @@ TEST_F(DataBaseWindow, MainWindowReachesTheSelectionThroughItsHook) {
     form.reset();
     EXPECT_FALSE(Screens().DataBaseSelect);
 }
+
+// An emptied table is not saved over a file of stations without a question.
+TEST_F(DataBaseWindow, EmptyTableIsNotSavedOverStationsUnasked) {
+    TForm5& f = Open();
+    GridModel& m = *f.PG1->gridModel();
+    m.clearTexts(QRect(0, 0, m.colCount(), m.rowCount()));
+    messages.answers = "N";
+    f.Panel1->click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'C');
+    EXPECT_EQ(messages.log[0].text,
+              "The data base table holds no station.\rOverwrite the 15 stations in ZELPHAR.ini with an empty table?");
+    StationTable t;
+    LoadStationTable((dir / "ZELPHAR.ini").string(), t);
+    EXPECT_EQ(StationCount(t), 15);
+    messages.answers = "Y";
+    f.Panel1->click();
+    LoadStationTable((dir / "ZELPHAR.ini").string(), t);
+    EXPECT_EQ(StationCount(t), 0);
+}

@@ -592,6 +592,8 @@ TEST_F(PlanWindows, DistanceCalculatorZeroPositionsAndTheSamePlace) {
     }
     d.Edit19->setText("E");
     d.Edit19Change();
+    // The typed DX position is the one every computation uses.
+    EXPECT_NEAR(static_cast<double>(DxStation.DxLatitude * DegPerRad), 52.0, 1e-9);
     HomeStation.LatHemisphere = "N";
     d.Edit6->setText("N");
     d.Edit6Change();
