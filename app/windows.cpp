@@ -1,8 +1,11 @@
 #include "app/windows.h"
 
+#include "app/onscreen.h"
+
 #include <QTimer>
 
 #include "core/updatenow.h"
+#include "planning/stationdb.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -15,9 +18,10 @@ AppWindows::AppWindows() {
     Form7 = std::make_unique<TForm7>();
 #endif
     Form12 = std::make_unique<TForm12>();
-    Form5 = std::make_unique<TForm5>(nullptr);
+    // One station table: the data base window's grid shows the main window's.
+    Form5 = std::make_unique<TForm5>(nullptr, QString(), qobject_cast<StationModel*>(General->PG2Model()));
     Form5->RunUpdateNow = [] { UpdateNow(); };
-    Screens().DataBaseSelect = [this] { Form5->DXSelectClick(); };
+    Screens().DataBaseSelect = [this](int row) { Form5->DXSelectRow(row); };
     Screens().ShowDataBase = [this] {
         Form5->show();
         Form5->raise();
@@ -51,6 +55,7 @@ AppWindows::~AppWindows() {
 }
 
 void AppWindows::Start() {
+    OnScreen = std::make_unique<OnScreenGuard>();
     Form5->hide();
 #if HAVE_KORVO_TRACKING
     AutoTrack->hide();

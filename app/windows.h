@@ -21,11 +21,16 @@
 
 namespace korvo {
 
+class OnScreenGuard;
+
 struct AppWindows {
     AppWindows();
     ~AppWindows();
-    // Hides the windows that start hidden and shows the main window.
+    // Hides the windows that start hidden and shows the main window; from
+    // here on every window is kept wholly on the screen as it is shown.
     void Start();
+
+    std::unique_ptr<OnScreenGuard> OnScreen;
 
     std::unique_ptr<TGeneral> General;
     std::unique_ptr<TForm3> Form3;

@@ -169,9 +169,9 @@ TPathResult EllipsoidPath(ext latH, ext lonH, ext latD, ext lonD) {
     return r;
 }
 
-TPathResult HomeToDxPath() {
-    const THomeStation& h = HomeStation;
-    const TDxStation& d = DxStation;
+TPathResult HomeToDxPath() { return StationPath(HomeStation, DxStation); }
+
+TPathResult StationPath(const THomeStation& h, const TDxStation& d) {
     return EllipsoidPath(DmsToRadians(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere),
                          DmsToRadians(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere),
                          DmsToRadians(d.LatDeg, d.LatMin, d.LatSec, d.LatHemisphere),

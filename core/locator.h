@@ -65,7 +65,9 @@ struct TPathResult {
 // section through both points; positions in radians, north and east positive
 // (an exact 0 counts as 1e-11).
 TPathResult EllipsoidPath(ext latH, ext lonH, ext latD, ext lonD);
-// Home to DX from the stations' degree, minute and second fields.
+// From a home to a DX station's degree, minute and second fields.
+TPathResult StationPath(const THomeStation& home, const TDxStation& dx);
+// HomeStation to DxStation.
 TPathResult HomeToDxPath();
 
 // Round1 of the distance in kilometres or miles, one decimal.

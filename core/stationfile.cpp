@@ -62,6 +62,7 @@ void StationTable::Clear() {
     for (auto& s : cells_) s.clear();
     unions.clear();
     colWidths.clear();
+    outside.clear();
 }
 
 // ---------------------------------------------------------------- text helpers
@@ -202,19 +203,15 @@ std::string DecodeText(const std::string& raw, int version) {
     return s;
 }
 
+// A line break ("\n") becomes the tag. A carriage return stays a raw byte
+// inside the line (the reader splits lines at LF only and drops just the one
+// CR of the line end), so CR LF and a lone CR come back exactly.
 std::string EncodeText(const std::string& text) {
     std::string s;
     s.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            s += LineBreakTag;
-        } else if (c == '\n') {
-            s += LineBreakTag;
-        } else if (c != '\0') {
-            s += c;
-        }
+    for (const char c : text) {
+        if (c == '\n') s += LineBreakTag;
+        else if (c != '\0') s += c;
     }
     return s;
 }
@@ -334,21 +331,35 @@ StationLoadResult ParseStationTable(const std::string& bytes, StationTable& tabl
 
     // Cells are in the file only from format 23000 on.
     if (res.formatVersion < 23000) {
+        res.ignoredCells = static_cast<int>(formulas.size() + values.size());
         formulas.clear();
         values.clear();
     }
+    table.outside.clear();
+    auto setCell = [&](int col, int row, std::string text) {
+        if (table.Contains(col, row)) {
+            table.SetCell(col, row, std::move(text));
+            return;
+        }
+        ++res.outsideCells;
+        auto same = [&](const StationTable::OutsideCell& o) { return o.col == col && o.row == row; };
+        if (auto it = std::find_if(table.outside.begin(), table.outside.end(), same); it != table.outside.end())
+            it->text = std::move(text);
+        else
+            table.outside.push_back({col, row, std::move(text)});
+    };
     // Without a formula engine a formula cell shows its formula text.
     for (const Line& l : formulas) {
         int col = 0, row = 0;
-        if (!ParseCellKey(l.key, col, row) || !table.Contains(col, row)) {
+        if (!ParseCellKey(l.key, col, row)) {
             ++res.skippedLines;
             continue;
         }
-        table.SetCell(col, row, DecodeText(l.value, res.formatVersion));
+        setCell(col, row, DecodeText(l.value, res.formatVersion));
     }
     for (const Line& l : values) {
         int col = 0, row = 0, code = 0;
-        if (!ParseCellKey(l.key, col, row) || !table.Contains(col, row) || l.value.size() < 3) {
+        if (!ParseCellKey(l.key, col, row) || l.value.size() < 3) {
             ++res.skippedLines;
             continue;
         }
@@ -388,8 +399,20 @@ StationLoadResult ParseStationTable(const std::string& bytes, StationTable& tabl
                 break;
             }
         }
-        table.SetCell(col, row, std::move(text));
+        if (table.Contains(col, row) || !text.empty()) setCell(col, row, std::move(text));
     }
+    if (res.ignoredCells > 0)
+        res.messages.push_back("format " + std::to_string(res.formatVersion) + " stores no cells: " +
+                               std::to_string(res.ignoredCells) + (res.ignoredCells == 1 ? " cell" : " cells") +
+                               " ignored");
+    if (res.outsideCells > 0)
+        res.messages.push_back(std::to_string(res.outsideCells) +
+                               (res.outsideCells == 1 ? " cell lies" : " cells lie") + " beyond the table's " +
+                               std::to_string(table.Cols()) + " columns and " + std::to_string(table.Rows()) +
+                               " rows: not shown, kept for the next save");
+    if (res.skippedLines > 0)
+        res.messages.push_back(std::to_string(res.skippedLines) +
+                               (res.skippedLines == 1 ? " damaged line was skipped" : " damaged lines were skipped"));
     return res;
 }
 
@@ -463,6 +486,12 @@ std::string StationTableText(const StationTable& t) {
             anyValue = true;
             line(std::to_string(c) + " " + std::to_string(r) + "=100" + EncodeText(s));
         }
+    for (const auto& o : t.outside) {
+        if (o.text.empty()) continue;
+        if (!anyValue) line("[Value]");
+        anyValue = true;
+        line(std::to_string(o.col) + " " + std::to_string(o.row) + "=100" + EncodeText(o.text));
+    }
     if (anyValue) line("");
     return out;
 }
@@ -476,10 +505,15 @@ bool SaveStationTable(const std::string& path, const StationTable& table, std::s
 
 // ---------------------------------------------------------------- CSV
 
-std::string StationTableCsv(const StationTable& t) {
+std::string StationTableCsv(const StationTable& t, bool keepRowNumbers) {
     std::string out;
-    for (int r = 0; r < t.Rows(); ++r) {
-        if (t.RowEmpty(r)) continue;
+    int last = t.Rows() - 1;
+    while (keepRowNumbers && last >= 0 && t.RowEmpty(last)) --last;
+    for (int r = 0; r <= last; ++r) {
+        if (t.RowEmpty(r)) {
+            if (keepRowNumbers) out += "\r\n";
+            continue;
+        }
         for (int c = 0; c < t.Cols(); ++c) {
             if (c > 0) out += ',';
             const std::string& s = t.Cell(c, r);
@@ -497,6 +531,69 @@ std::string StationTableCsv(const StationTable& t) {
         out += "\r\n";
     }
     return out;
+}
+
+bool ParseStationCsv(const std::string& csv, StationTable& table, int* leftOut) {
+    StationTable next = table;
+    next.Clear();
+    int row = 0, col = 0, outside = 0;
+    std::string field;
+    bool quoted = false, wasQuoted = false;
+    auto endField = [&] {
+        if (!field.empty()) {
+            if (next.Contains(col, row)) next.SetCell(col, row, field);
+            else ++outside;
+        }
+        field.clear();
+        wasQuoted = false;
+        ++col;
+    };
+    size_t i = 0;
+    const size_t n = csv.size();
+    while (i < n) {
+        const char c = csv[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < n && csv[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                    continue;
+                }
+                quoted = false;
+            } else {
+                field += c;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            if (!field.empty() || wasQuoted) return false;  // a quote inside an unquoted field
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            endField();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && csv[i + 1] == '\n') ++i;
+            if (col > 0 || !field.empty()) endField();
+            col = 0;
+            ++row;
+        } else {
+            if (wasQuoted) return false;  // text after a closing quote
+            field += c;
+        }
+        ++i;
+    }
+    if (quoted) return false;
+    if (col > 0 || !field.empty()) endField();
+    table = std::move(next);
+    if (leftOut) *leftOut = outside;
+    return true;
+}
+
+int StationCount(const StationTable& t) {
+    int count = 0;
+    for (int r = t.fixedRows; r < t.Rows(); ++r)
+        if (!t.RowEmpty(r)) ++count;
+    return count;
 }
 
 // ---------------------------------------------------------------- selection

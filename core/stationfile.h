@@ -54,8 +54,17 @@ public:
     // Empties every cell and drops merges and widths; the shape stays.
     void Clear();
 
+    // Cells a file holds beyond the table's columns and rows: not shown, but
+    // written back by the next save so that nothing is lost.
+    struct OutsideCell {
+        int col = 0, row = 0;
+        std::string text;
+        bool operator==(const OutsideCell&) const = default;
+    };
+
     int fixedCols = 1, fixedRows = 1;
     std::vector<Union> unions;
+    std::vector<OutsideCell> outside;
     std::vector<int> colWidths;  // pixels per column; 0 or missing = default width
 
     bool operator==(const StationTable&) const = default;
@@ -70,6 +79,10 @@ struct StationLoadResult {
     std::string error;        // why an existing file could not be read
     int skippedLines = 0;     // damaged lines left out
     int formatVersion = 0;    // from "About"
+    int ignoredCells = 0;     // cell lines of a format that stores no cells
+    int outsideCells = 0;     // well-formed cells beyond the table (kept in `outside`)
+    // What was ignored or set aside and why, one sentence each.
+    std::vector<std::string> messages;
 };
 
 // Replaces the table's cells with the file's (the table keeps its shape; cells
@@ -87,8 +100,16 @@ std::string StationTableText(const StationTable& table);
 // Format version of an "About" text ("v3.4.3" gives 34300); 0 when unreadable.
 int GridFormatVersion(const std::string& about);
 
-// One RFC 4180 line (CR LF) per row that has any text, all columns.
-std::string StationTableCsv(const StationTable& table);
+// One RFC 4180 line (CR LF) per row that has any text, all columns. With
+// keepRowNumbers every row up to the last one with text is written, empty
+// ones as empty lines, so that line n is row n; ParseStationCsv reads that back.
+std::string StationTableCsv(const StationTable& table, bool keepRowNumbers = false);
+// Fills the table from such text; fields beyond the table are counted in
+// *leftOut. false (table untouched) when the text is not well-formed CSV.
+bool ParseStationCsv(const std::string& csv, StationTable& table, int* leftOut = nullptr);
+
+// Station rows that hold any text (the title rows not counted).
+int StationCount(const StationTable& table);
 
 // Cell number reading of the selections: leading blanks skipped, then the
 // longest number at the start; 0 when there is none.

@@ -11,6 +11,7 @@
 #include "core/azelfile.h"
 #include "core/emefigures.h"
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/state.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
@@ -402,7 +403,8 @@ void TForm3::SaveDataClick() {
     HomeLatitude = DmsToRadians(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere);
     HomeLongitude = DmsToRadians(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere);
     h.SummerTime = BitBtn1->text() == QStringLiteral("Summer") ? 1 : 0;
-    SaveHomeData();
+    // The values are taken either way; the file only on Yes.
+    ConfirmAndSaveHomeData();
 }
 
 void TForm3::CloseButtonClick() {

@@ -16,6 +16,8 @@
 
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/planetdisplay.h"
+#include "core/planets.h"
 #include "core/services.h"
 #include "core/skytable.h"
 #include "core/stationfile.h"
@@ -291,6 +293,7 @@ void TGeneral::BuildUi() {
 
     // ---- data base grid and its commands
     pg2_ = new GridView(central);
+    pg2_->setGridModel(new StationModel(this));
     SetupStationGrid(*pg2_);
     pg2_->horizontalHeader()->setDefaultSectionSize(86);
     pg2_->setMinimumHeight(180);
@@ -350,7 +353,7 @@ void TGeneral::BuildUi() {
     Panel37->setToolTip(QStringLiteral("Click to enter a User RA and Dec"));
     connect(Panel37, &TPanel::clicked, this, [] { Call(Screens().ShowUserRaDec); });
     connect(pg2_, &GridView::cellClicked, this, &TGeneral::PG2Click);
-    connect(pg2_, &GridView::cellDoubleClicked, this, [this](int, int) { DXSelectDblClick(); });
+    connect(pg2_, &GridView::cellDoubleClicked, this, [this](int, int row) { DXSelectDblClick(row); });
 }
 
 void TGeneral::BuildMenu() {
@@ -402,7 +405,9 @@ void TGeneral::FormActivate() {
     activated_ = true;
     move(1, 1);
     ReadSkyTable();
-    if (QFileInfo::exists(QStringLiteral("ZELPHAR.ini"))) LoadDataBase();
+    // The data base window shares the table and may have loaded it already.
+    const auto* stations = qobject_cast<const StationModel*>(PG2Model());
+    if (!(stations && stations->loadAttempted) && QFileInfo::exists(QStringLiteral("ZELPHAR.ini"))) LoadDataBase();
     RelabelAxes();
     PG2Model()->setRowCount(StationRows);
     Timer1->start();
@@ -503,6 +508,8 @@ void TGeneral::MainUpdate() {
     if (SourceIndex < 100) {
         Panel19->show(Fixed(p.PointAxis1Deg, 5, 2));
         Panel31->show(Fixed(p.PointAxis2Deg, 4, 2));
+    } else {
+        ShowPlanetPointing();
     }
     // 10. DX block.
     const bool moon = SourceIndex == 1;
@@ -542,6 +549,8 @@ void TGeneral::MainUpdate() {
         Panel37->show(sky.Ra);
         Panel18->show(sky.Dec);
     } else if (SourceIndex >= 100) {
+        // The sky figure is the one behind the planet, not the moon's.
+        StoreSkyLookupPosition(b.RightAscension, b.Declination);
         Panel28->show(QStringLiteral("GHA ") + Fixed(RadToDeg2(b.GreenwichHourAngle), 5, 2) + QStringLiteral("°"));
         Panel37->show(QStringLiteral("R.A. ") + Fixed(RadToDeg2(b.RightAscension) / 15, 5, 2) + QStringLiteral("h"));
         Panel18->show(QStringLiteral("Dec ") + Fixed(RadToDeg2(b.Declination), 5, 2) + QStringLiteral("°"));
@@ -551,6 +560,7 @@ void TGeneral::MainUpdate() {
     Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
     // 17. Panel groups by source.
     const bool planet = SourceIndex >= 100 && SourceIndex <= 107;
+    if (!planet) ClearPlanetPanels();
     if (moon) {
         for (QWidget* w : {static_cast<QWidget*>(Panel12), static_cast<QWidget*>(Panel40),
                            static_cast<QWidget*>(Panel41), static_cast<QWidget*>(Panel13),
@@ -592,6 +602,28 @@ void TGeneral::ShowEmeFigures() {
     DgrdPanel->setVisible(SourceIndex == 1);
 }
 
+// The followed planet's aim, whatever the mount: GHA and declination for a
+// polar mount, azimuth and elevation for an az/el mount. The planet routine
+// (or this window's tick) shows it; the moon's figures never stay beside a planet.
+void TGeneral::ShowPlanetPointing() {
+    if (HomeStation.MountType == 2) {
+        Panel19->show(Fixed(RadToDeg2(BodyPosition.GreenwichHourAngle), 5, 2));
+        Panel31->show(Fixed(PlanetPos.DecDeg, 4, 2));
+    } else {
+        Panel19->show(QString::fromStdString(PlanetTexts.Azimuth));
+        Panel31->show(QString::fromStdString(PlanetTexts.Elevation));
+    }
+}
+
+// No planet followed: its panels empty and hidden, so that nothing of it is
+// left for the next time they show.
+void TGeneral::ClearPlanetPanels() {
+    for (TPanel* w : {Panel26, Panel34, Panel38, Panel39, Panel10}) {
+        w->show(QString());
+        w->setVisible(false);
+    }
+}
+
 void TGeneral::ShowDxLocalTime() {
     QString time, date;
     DxLocalTimeTexts(time, date);
@@ -617,10 +649,17 @@ void TGeneral::DXSelectClick() {
     const int row = pg2_->currentRow();
     if (row >= 0) SelectedRow = row;
     SelectDxFromRow(DataBaseTable(), SelectedRow);
-    if (Screens().DistCalcMode == 1) Call(Screens().ShowDistanceCalculator);
+    if (Screens().DistCalcMode == 1) Call(Screens().RefreshDistanceCalculator);
 }
 
-void TGeneral::DXSelectDblClick() { Call(Screens().DataBaseSelect); }
+// The row double-clicked, through the data base window's selection routine
+// (both grids show the one station table).
+void TGeneral::DXSelectDblClick(int row) {
+    if (row < PG2Model()->fixedRows()) return;
+    SelectedRow = row;
+    if (Screens().DataBaseSelect) Screens().DataBaseSelect(row);
+    else DXSelectClick();
+}
 
 void TGeneral::HOMESelectClick() {
     const int row = pg2_->currentRow();
@@ -634,6 +673,7 @@ void TGeneral::Panel44Click() {
     ClearDxTexts();
     Panel24->show(QString());
     Panel2->show(QString());
+    Call(Screens().RefreshDistanceCalculator);  // no distance to a station let go
 }
 
 bool TGeneral::LoadDataBase(const QString& path) { return LoadStationGrid(path, *pg2_); }
@@ -645,13 +685,15 @@ void TGeneral::Button2Click() {
     }
 }
 
-void TGeneral::Button1Click() { ImportStationGrid(QStringLiteral("ZELPHAR.xls"), *pg2_); }
+void TGeneral::Button1Click() {
+    ImportWorkbookWithDialog(this, QDir::currentPath(), QStringLiteral("ZELPHAR.xls"), *pg2_);
+}
 
 void TGeneral::Panel3Click() { SaveStationGrid(QStringLiteral("ZELPHAR.ini"), *pg2_); }
 
 void TGeneral::PG2Click(int, int row) {
     SelectedRow = row;
-    if (Screens().DistCalcMode == 1) Call(Screens().ShowDistanceCalculator);
+    if (Screens().DistCalcMode == 1) Call(Screens().RefreshDistanceCalculator);
 }
 
 void TGeneral::Panel11Click() { Panel14->setVisible(true); }

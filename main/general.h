@@ -49,7 +49,7 @@ public:
     void FUpClick();
     void FDownClick();
     void DXSelectClick();
-    void DXSelectDblClick();
+    void DXSelectDblClick(int row);
     void HOMESelectClick();
     void Panel44Click();  // clear the DX station
     void Button2Click();  // import *.ini
@@ -63,6 +63,8 @@ public:
     void BitBtn2Click();  // close the options panel
     bool ExitClick();     // true when the operator confirmed
     void RelabelAxes();
+    // Panel19 and Panel31 for the followed planet (the planet routine uses it too).
+    void ShowPlanetPointing();
 
     // Menu
     void Main1Click();
@@ -120,6 +122,7 @@ private:
     void ShowDxLocalTime();
     void ClearDxTexts();
     void ShowEmeFigures();
+    void ClearPlanetPanels();
 
     GridView* pg2_ = nullptr;
     bool activated_ = false;

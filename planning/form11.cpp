@@ -92,6 +92,7 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Distance Calculator"));
     BuildUi();
 
+    // Opened by the operator (the menus): it comes forward.
     Screens().ShowDistanceCalculator = [this] {
         if (!isVisible()) move(330, 200);
         show();
@@ -99,9 +100,13 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Window) {
         activateWindow();
         FormActivate();
     };
+    Screens().RefreshDistanceCalculator = [this] { Refresh(); };
 }
 
-TForm11::~TForm11() { Screens().ShowDistanceCalculator = nullptr; }
+TForm11::~TForm11() {
+    Screens().ShowDistanceCalculator = nullptr;
+    Screens().RefreshDistanceCalculator = nullptr;
+}
 
 void TForm11::BuildUi() {
     const QColor green = ToQColor(RgbMoneyGreen);
@@ -205,7 +210,7 @@ bool TForm11::eventFilter(QObject* watched, QEvent* e) {
 // ---- showing the shared fields
 
 void TForm11::ShowHomeFields() {
-    const THomeStation& h = HomeStation;
+    const THomeStation& h = Home;
     Panel17->show(Q(h.CallSign + " " + h.Location));
     PBNumEdit7->setValue(h.LatDeg);
     PBNumEdit8->setValue(h.LatMin);
@@ -231,13 +236,21 @@ void TForm11::ShowDxFields() {
 
 void TForm11::FormActivate() {
     CalculatorOpen = true;
+    Home = HomeStation;
     ShowHomeFields();
+    dxTyped_ = false;
+    ShowDxSide();
+    HomeGridSquare();
+}
+
+void TForm11::ShowDxSide() {
     TDxStation& d = DxStation;
     if (d.DxSelected) {
+        dxTyped_ = false;
         Panel18->show(Q(d.CallSign + " " + d.Location));
         ShowDxFields();
-        Edit20->setText(Q(d.GridSquare));
-    } else {
+        DxGridSquare();
+    } else if (!dxTyped_) {
         d.LatDeg = d.LatMin = d.LatSec = 0;
         d.LonDeg = d.LonMin = d.LonSec = 0;
         d.CallSign.clear();
@@ -247,16 +260,28 @@ void TForm11::FormActivate() {
         ShowDxFields();
         Panel18->show(QString::fromLatin1(NotSelectedText));
     }
-    HomeGridSquare();
-    if (d.DxSelected) {
-        DxGridSquare();
-        ComputeDistance();
-    }
+    ComputeDistance();
+}
+
+void TForm11::Refresh() {
+    if (!CalculatorOpen || !isVisible()) return;
+    ShowDxSide();
 }
 
 // ---- grid squares and the distance
 
-void TForm11::HomeGridSquare() { Edit11->setText(Q(StationGridSquare(HomeStation))); }
+// A DX position typed here is the DX position of every computation, as one
+// from a grid square is: the figures never describe another place than the
+// one the fields show.
+void TForm11::DxPositionTyped() {
+    TDxStation& d = DxStation;
+    d.DxLatitude = DmsToRadians(d.LatDeg, d.LatMin, d.LatSec, d.LatHemisphere);
+    d.DxLongitude = DmsToRadians(d.LonDeg, d.LonMin, d.LonSec, d.LonHemisphere);
+}
+
+bool TForm11::HasDx() const { return DxStation.DxSelected || dxTyped_; }
+
+void TForm11::HomeGridSquare() { Edit11->setText(Q(StationGridSquare(Home))); }
 
 void TForm11::DxGridSquare() {
     DxStation.GridSquare = StationGridSquare(DxStation);
@@ -264,7 +289,12 @@ void TForm11::DxGridSquare() {
 }
 
 void TForm11::ComputeDistance() {
-    const TPathResult p = HomeToDxPath();
+    if (!HasDx()) {
+        Panel20->show(QString());
+        Panel22->show(QString());
+        return;
+    }
+    const TPathResult p = StationPath(Home, DxStation);
     Panel20->show(Q(DistanceValueText(p, DistanceInMiles)));
     Panel22->show(Q(BearingValueText(p, ShowDirectBearing)));
 }
@@ -279,7 +309,7 @@ void TForm11::ShowToggles() {
 // ---- edits
 
 void TForm11::HomeEditChange(NumEdit* e) {
-    THomeStation& h = HomeStation;
+    THomeStation& h = Home;
     const int32_t v = e->intValue();
     if (e == PBNumEdit7) h.LatDeg = v;
     else if (e == PBNumEdit8) h.LatMin = v;
@@ -289,7 +319,7 @@ void TForm11::HomeEditChange(NumEdit* e) {
     else if (e == PBNumEdit12) h.LonSec = v;
     HomeGridSquare();
     // The figures below follow the home position too.
-    if (DxStation.DxSelected) ComputeDistance();
+    ComputeDistance();
 }
 
 void TForm11::DxEditChange(NumEdit* e) {
@@ -301,27 +331,31 @@ void TForm11::DxEditChange(NumEdit* e) {
     else if (e == PBNumEdit4) d.LonDeg = v;
     else if (e == PBNumEdit5) d.LonMin = v;
     else if (e == PBNumEdit6) d.LonSec = v;
+    if (!d.DxSelected) dxTyped_ = true;
+    DxPositionTyped();
     DxGridSquare();
     ComputeDistance();
 }
 
 void TForm11::Edit6Change() {
-    HomeStation.LatHemisphere = HemisphereLetter(Edit6->text().toStdString(), true);
-    Edit6->setText(Q(HomeStation.LatHemisphere));
+    Home.LatHemisphere = HemisphereLetter(Edit6->text().toStdString(), true);
+    Edit6->setText(Q(Home.LatHemisphere));
     HomeGridSquare();
-    if (DxStation.DxSelected) ComputeDistance();
+    ComputeDistance();
 }
 
 void TForm11::Edit10Change() {
-    HomeStation.LonHemisphere = HemisphereLetter(Edit10->text().toStdString(), false);
-    Edit10->setText(Q(HomeStation.LonHemisphere));
+    Home.LonHemisphere = HemisphereLetter(Edit10->text().toStdString(), false);
+    Edit10->setText(Q(Home.LonHemisphere));
     HomeGridSquare();
-    if (DxStation.DxSelected) ComputeDistance();
+    ComputeDistance();
 }
 
 void TForm11::Edit15Change() {
     DxStation.LatHemisphere = HemisphereLetter(Edit15->text().toStdString(), true);
     Edit15->setText(Q(DxStation.LatHemisphere));
+    if (!DxStation.DxSelected) dxTyped_ = true;
+    DxPositionTyped();
     DxGridSquare();
     ComputeDistance();
 }
@@ -329,6 +363,8 @@ void TForm11::Edit15Change() {
 void TForm11::Edit19Change() {
     DxStation.LonHemisphere = HemisphereLetter(Edit19->text().toStdString(), false);
     Edit19->setText(Q(DxStation.LonHemisphere));
+    if (!DxStation.DxSelected) dxTyped_ = true;
+    DxPositionTyped();
     DxGridSquare();
     ComputeDistance();
 }
@@ -341,6 +377,7 @@ void TForm11::Edit20Change() {
     const std::optional<TGridPosition> p = PositionFromGridSquare(Edit20->text().toStdString());
     if (!p) return;
     ApplyGridPositionToDx(*p);
+    dxTyped_ = true;
     ShowDxFields();
     ComputeDistance();
     Panel18->show(QString());

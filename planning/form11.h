@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "core/state.h"
+
 namespace korvo {
 
 class NumEdit;
@@ -34,8 +36,17 @@ public:
     void Panel62Click();  // direct / reverse bearing
     void Panel15Click();  // the data base window
     void CloseButtonClick();
-    // The home-to-DX distance and bearing from the current fields, shown.
+    // The home-to-DX distance and bearing from the current fields, shown;
+    // empty while there is no DX station (none selected and none typed).
     void ComputeDistance();
+    // After a selection elsewhere: the DX side and the figures again, only
+    // while the calculator is open. It never comes forward or takes the focus.
+    void Refresh();
+
+    // The calculator's own home position: the shared home station when the
+    // window opens, then whatever is typed here. Typing here changes no other
+    // window's figures and nothing that a save writes.
+    THomeStation Home;
 
     // Window state.
     bool CalculatorOpen = false;
@@ -64,6 +75,10 @@ private:
     void HomeGridSquare();
     void DxGridSquare();
     void ShowToggles();
+    void ShowDxSide();
+    bool HasDx() const;
+    void DxPositionTyped();
+    bool dxTyped_ = false;  // a DX position typed here while no station is selected
 };
 
 }  // namespace korvo

@@ -9,8 +9,11 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "core/gridcell.h"
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/services.h"
 #include "core/stationfile.h"
 #include "core/timebase.h"
@@ -163,7 +166,8 @@ void TForm12::BuildUi() {
     dates->addWidget(new QLabel(QStringLiteral("End Date"), panel8), 2, 0);
     dates->addWidget(DateTimePicker2, 2, 1);
     dates->addWidget(Label7, 3, 0, 1, 2);
-    dates->addWidget(Label6, 4, 0, 1, 2);
+    // Label6 lies over the panel in front of Label7, outside the layout, so
+    // that showing it moves no button under the operator's mouse.
 
     // ---- the limits panel
     QFrame* panel12 = ColourFrame(this, QStringLiteral("Panel12"), MoneyGreen);
@@ -283,11 +287,21 @@ ext TForm12::PlanEndDay() const {
     return DayNumber(d.Year, d.Month, d.Day);
 }
 
+void TForm12::ShowErrorLabel(const QString& text) {
+    Label6->setText(text);
+    // Over Label7 and as much of the panel above it as the text needs.
+    QWidget* panel = Label6->parentWidget();
+    const int width = panel->width() - 8;
+    const int height = std::max(Label7->height(), Label6->heightForWidth(width));
+    const int bottom = std::min(Label7->geometry().bottom(), panel->height() - 4);
+    Label6->setGeometry(4, std::max(0, bottom - height + 1), width, height);
+    Label6->show();
+    Label6->raise();
+}
+
 bool TForm12::DateCheck() {
     if (PlanEndDay() < PlanStartDay()) {
-        Label6->setText(QString::fromLatin1(StartAfterEndText));
-        Label6->show();
-        Label6->raise();
+        ShowErrorLabel(QString::fromLatin1(StartAfterEndText));
         return false;
     }
     Label6->hide();
@@ -392,17 +406,15 @@ void TForm12::ShowStatus(PlanStatus status) {
             Label6->hide();
             return;
         case PlanStatus::StartAfterEnd:
-            Label6->setText(QString::fromLatin1(StartAfterEndText));
+            ShowErrorLabel(QString::fromLatin1(StartAfterEndText));
             break;
         case PlanStatus::StepBelowOne:
-            Label6->setText(QStringLiteral("Calculation Increment must be at least 1 min"));
+            ShowErrorLabel(QStringLiteral("Calculation Increment must be at least 1 min"));
             break;
         case PlanStatus::TooManySteps:
-            Label6->setText(QString::fromLatin1(TooManyStepsText));
+            ShowErrorLabel(QString::fromLatin1(TooManyStepsText));
             break;
     }
-    Label6->show();
-    Label6->raise();
 }
 
 void TForm12::RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run, bool plan) {
@@ -446,6 +458,7 @@ void TForm12::ClearDataBaseClick() {
     ClearTable();
     TitleRows();
     ShowStations();
+    Call(Screens().RefreshDistanceCalculator);
 }
 
 // ---- limits
@@ -492,15 +505,36 @@ void TForm12::DT_Down1Click() {
 
 // ---- commands
 
-void TForm12::SaveDataClick() { SaveHomeData(); }
+void TForm12::SaveDataClick() { ConfirmAndSaveHomeData(); }
+
+QString TForm12::PrintHeader() const {
+    const TPlannerSettings& s = PlannerSettings;
+    QString h = QStringLiteral("KORVO ZELPHAR Planner   UTC %1 to %2\n")
+                    .arg(DateTimePicker1->text(), DateTimePicker2->text());
+    h += QStringLiteral("Limits: min home elevation %1°, min Dx elevation %2°, spatial %3°, increment %4 min   "
+                        "Band %5 MHz\n")
+             .arg(QString::fromStdString(FixedText(s.MinHomeElevation, 1)),
+                  QString::fromStdString(FixedText(s.MinDxElevation, 1)),
+                  QString::fromStdString(FixedText(s.MaxSpatialOffset, 0)))
+             .arg(s.PlanStepMinutes)
+             .arg(QString::fromStdString(FixedText(std::fabs(Frequency) / 1000000.0L, 0)));
+    h += QStringLiteral("Home  ") + Panel4->text() + QStringLiteral("   ") + Panel3->text() + QStringLiteral("\n");
+    h += QStringLiteral("Dx  ") + Panel7->text();
+    if (!Panel6->text().isEmpty()) h += QStringLiteral("   ") + Panel6->text();
+    return h;
+}
 
 void TForm12::BitBtn2Click() {
     QPrinter printer(QPrinter::HighResolution);
     if (!PrintDialog || !PrintDialog(printer, this)) return;
     printer.setPageOrientation(QPageLayout::Portrait);
-    QString title = QStringLiteral("KORVO ZELPHAR Planner   ") + Panel4->text();
-    if (DxStation.DxSelected) title += QStringLiteral("   Dx ") + Panel7->text();
-    PrintGrid(*model_, printer, title);
+    const QString header = PrintHeader();
+    const int pages = PrintGridPageCount(*model_, printer, header);
+    if (pages > MaxPagesWithoutAsking &&
+        !Messages().Confirm("The planner table fills " + std::to_string(pages) + " pages.\rPrint all " +
+                            std::to_string(pages) + " pages?"))
+        return;
+    PrintGrid(*model_, printer, header);
 }
 
 void TForm12::Label5Click() { Messages().Information(DateFormatInfoText); }

@@ -52,6 +52,11 @@ public:
     void SortDgrdClick();  // "Sort by Dgrd": each day's rows best first, or back in time order
     void CloseClick();    // both "&Close" buttons and the close box
 
+    // Printing more pages than this asks first.
+    static constexpr int MaxPagesWithoutAsking = 10;
+    // The lines above the first printed page: dates, limits, band, home and DX.
+    QString PrintHeader() const;
+
     // The print dialog; true when the operator confirmed. Tests replace it
     // (for example with one that makes the printer write a PDF file).
     std::function<bool(QPrinter&, QWidget*)> PrintDialog;
@@ -94,6 +99,7 @@ private:
     void ShowStations();
     void ShowStatus(PlanStatus status);
     void RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run, bool plan = false);
+    void ShowErrorLabel(const QString& text);
     TCalendarDate StartDate() const;
     TCalendarDate EndDate() const;
 

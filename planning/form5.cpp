@@ -27,7 +27,7 @@ QPushButton* PanelButton(QWidget* parent, const QString& name, const QString& ca
 
 }  // namespace
 
-TForm5::TForm5(QWidget* parent, const QString& dataFolder)
+TForm5::TForm5(QWidget* parent, const QString& dataFolder, StationModel* stations)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), DataFolder(dataFolder) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("KORVO Data Base"));
@@ -64,6 +64,7 @@ TForm5::TForm5(QWidget* parent, const QString& dataFolder)
 
     PG1 = new GridView(this);
     PG1->setObjectName(QStringLiteral("PG1"));
+    PG1->setGridModel(stations ? static_cast<GridModel*>(stations) : new StationModel(this));
     SetupStationGrid(*PG1);
 
     auto* layout = new QVBoxLayout(this);
@@ -79,11 +80,11 @@ TForm5::TForm5(QWidget* parent, const QString& dataFolder)
     connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm5::BitBtn1Click);
     connect(PG1, &GridView::cellClicked, this, [this](int, int) { PG1Click(); });
-    connect(PG1, &GridView::cellDoubleClicked, this, [this](int, int) { PG1DblClick(); });
+    connect(PG1, &GridView::cellDoubleClicked, this, &TForm5::PG1DblClick);
 
-    ShowDistanceCalc = [] { Call(Screens().ShowDistanceCalculator); };
+    ShowDistanceCalc = [] { Call(Screens().RefreshDistanceCalculator); };
     RunUpdateNow = [] { UpdateNow(); };
-    Screens().DataBaseSelect = [this] { DXSelectClick(); };
+    Screens().DataBaseSelect = [this](int row) { DXSelectRow(row); };
 
     FormCreate();
 }
@@ -95,12 +96,15 @@ QString TForm5::dataPath(const QString& name) const {
 }
 
 void TForm5::FormCreate() {
-    LoadStationGrid(dataPath(QStringLiteral("ZELPHAR.ini")), *PG1);
+    auto* stations = qobject_cast<StationModel*>(PG1->gridModel());
+    if (!stations || !stations->loadAttempted) LoadStationGrid(dataPath(QStringLiteral("ZELPHAR.ini")), *PG1);
     PG1->gridModel()->setRowCount(StationRows);
     PG1->setCurrentCell(0, 1);
     move(655, 158);
 }
 
+// The calculator, when open, gets the new station but stays where it is:
+// raising it would take the keyboard from whatever the operator types into.
 void TForm5::afterSelection() {
     hide();
     if (DistanceCalcOpen && DistanceCalcOpen()) {
@@ -110,8 +114,11 @@ void TForm5::afterSelection() {
     }
 }
 
-void TForm5::DXSelectClick() {
-    if (!SelectDxFromGrid(*PG1)) return;
+void TForm5::DXSelectClick() { DXSelectRow(-1); }
+
+void TForm5::DXSelectRow(int row) {
+    if (row >= 0 && row < PG1->gridModel()->fixedRows()) return;  // the title row is no station
+    if (!SelectDxFromGrid(*PG1, row)) return;
     if (ComputeDistance) ComputeDistance();
     afterSelection();
 }
@@ -128,7 +135,8 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::Button1Click() {
-    if (ImportStationGrid(dataPath(QStringLiteral("DXList.xls")), *PG1)) PG1->setCurrentCell(0, 1);
+    const QString folder = DataFolder.isEmpty() ? QDir::currentPath() : DataFolder;
+    if (ImportWorkbookWithDialog(this, folder, QStringLiteral("DXList.xls"), *PG1)) PG1->setCurrentCell(0, 1);
 }
 
 void TForm5::BitBtn1Click() { close(); }
@@ -137,7 +145,8 @@ void TForm5::PG1Click() {
     if (DistanceCalcOpen && DistanceCalcOpen() && ShowDistanceCalc) ShowDistanceCalc();
 }
 
-void TForm5::PG1DblClick() { DXSelectClick(); }
+// The row double-clicked, whatever cell was current before.
+void TForm5::PG1DblClick(int, int row) { DXSelectRow(row); }
 
 void TForm5::keyPressEvent(QKeyEvent* event) {
     // Without a title bar, Esc is the way out.

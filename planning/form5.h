@@ -11,11 +11,16 @@
 
 namespace korvo {
 
+class StationModel;
+
 class TForm5 : public QWidget {
     Q_OBJECT
 public:
     // dataFolder: where "ZELPHAR.ini" and "DXList.xls" are; empty = the working folder.
-    explicit TForm5(QWidget* parent = nullptr, const QString& dataFolder = QString());
+    // stations: the station table shared with the main window's grid (loaded
+    // here when not yet loaded); null = a table of the window's own.
+    explicit TForm5(QWidget* parent = nullptr, const QString& dataFolder = QString(),
+                    StationModel* stations = nullptr);
     ~TForm5() override;
 
     // ---- controls
@@ -32,8 +37,8 @@ public:
     // The window fills Screens().DataBaseSelect with its DX selection.
     std::function<void()> ComputeDistance;    // the distance calculator's home-to-DX figures
     std::function<bool()> DistanceCalcOpen;   // is the distance calculator window shown
-    std::function<void()> ShowDistanceCalc;   // show it and bring it to the front
-                                              // (default: Screens().ShowDistanceCalculator)
+    std::function<void()> ShowDistanceCalc;   // give it the new station, without raising it or
+                                              // taking the focus (default: Screens().RefreshDistanceCalculator)
     std::function<void()> RunUpdateNow;       // one UpdateNow for the new station (default: UpdateNow)
 
     QString DataFolder;
@@ -42,13 +47,14 @@ public:
     // ---- handlers
     void FormCreate();
     void DXSelectClick();
+    void DXSelectRow(int row);  // -1: the current row
     void HOMESelectClick();
     void Panel1Click();
     void Button2Click();
     void Button1Click();
     void BitBtn1Click();
     void PG1Click();
-    void PG1DblClick();
+    void PG1DblClick(int col, int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

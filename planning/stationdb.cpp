@@ -1,7 +1,13 @@
 #include "planning/stationdb.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QProcess>
 
 #include "core/services.h"
 #include "widgets/grid.h"
@@ -12,7 +18,30 @@ namespace {
 
 std::string FileNameOf(const QString& path) { return QFileInfo(path).fileName().toStdString(); }
 
+QByteArray FileDigest(const QString& path, bool& exists) {
+    QFile f(path);
+    exists = f.exists();
+    if (!exists || !f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- the shared model
+
+StationModel::StationModel(QObject* parent) : GridModel(StationColumns, StationRows, parent) {}
+
+void StationModel::rememberFile(const QString& path) {
+    filePath_ = QFileInfo(path).absoluteFilePath();
+    fileDigest_ = FileDigest(path, fileExisted_);
+}
+
+bool StationModel::changedOnDisk(const QString& path) const {
+    bool exists = false;
+    const QByteArray digest = FileDigest(path, exists);
+    if (QFileInfo(path).absoluteFilePath() != filePath_) return exists;  // never loaded: any file there is news
+    return exists != fileExisted_ || digest != fileDigest_;
+}
 
 // ---------------------------------------------------------------- grid <-> table
 
@@ -35,6 +64,8 @@ void ShowStationTable(const StationTable& t, GridView& view) {
                 if (!t.Cell(c, r).empty()) m.setCell(c, r, QString::fromStdString(t.Cell(c, r)));
     }
     m.setFixed(t.fixedCols, t.fixedRows);
+    m.clearUndo();  // a new table: the old edits no longer apply
+    if (auto* sm = qobject_cast<StationModel*>(&m)) sm->outside = t.outside;
     QList<QRect> spans;
     for (const auto& u : t.unions) spans << QRect(QPoint(u.col, u.row), QPoint(u.lastCol, u.lastRow));
     m.setSpans(spans);
@@ -53,6 +84,7 @@ StationTable StationTableFromGrid(const GridView& view) {
         }
     t.fixedCols = m.fixedCols();
     t.fixedRows = m.fixedRows();
+    if (auto* sm = qobject_cast<const StationModel*>(&m)) t.outside = sm->outside;
     for (const QRect& s : m.spans()) t.unions.push_back({s.left(), s.top(), s.right(), s.bottom()});
     // Only widths the operator changed are worth keeping.
     const int defaultWidth = view.horizontalHeader()->defaultSectionSize();
@@ -78,15 +110,15 @@ StationTable RowOf(const GridView& view, int row) {
 
 }  // namespace
 
-bool SelectDxFromGrid(const GridView& view) {
-    const int row = view.currentRow();
+bool SelectDxFromGrid(const GridView& view, int row) {
+    if (row < 0) row = view.currentRow();
     if (row < 0) return false;
     SelectDxFromRow(RowOf(view, row), row);
     return true;
 }
 
-bool SelectHomeFromGrid(const GridView& view) {
-    const int row = view.currentRow();
+bool SelectHomeFromGrid(const GridView& view, int row) {
+    if (row < 0) row = view.currentRow();
     if (row < 0) return false;
     SelectHomeFromRow(RowOf(view, row), row);
     return true;
@@ -94,47 +126,162 @@ bool SelectHomeFromGrid(const GridView& view) {
 
 // ---------------------------------------------------------------- commands
 
-std::string SkippedLinesMessage(const std::string& fileName, int count) {
-    return fileName + ": " + std::to_string(count) +
-           (count == 1 ? " damaged line was skipped." : " damaged lines were skipped.");
+namespace {
+
+void RememberFile(const GridView& view, const QString& path) {
+    if (auto* sm = qobject_cast<StationModel*>(view.gridModel())) sm->rememberFile(path);
 }
+
+void WarnAbout(const std::string& name, const std::vector<std::string>& messages) {
+    if (messages.empty()) return;
+    std::string text = name + ":";
+    for (const std::string& m : messages) text += (messages.size() == 1 ? " " : "\r") + m + ".";
+    Messages().Warning(text);
+}
+
+}  // namespace
 
 bool LoadStationGrid(const QString& path, GridView& view) {
     StationTable t = StationTableFromGrid(view);
     const StationLoadResult res = LoadStationTable(path.toStdString(), t);
     const std::string name = FileNameOf(path);
-    if (!res.found) return false;
+    if (auto* sm = qobject_cast<StationModel*>(view.gridModel())) sm->loadAttempted = true;
+    if (!res.found) {
+        RememberFile(view, path);  // a file that turns up later is news to a save
+        return false;
+    }
     if (!res.error.empty()) {
-        Messages().Error(name + " could not be read: " + res.error + ".");
+        Messages().Error(name + " could not be read: " + res.error + ".\rThe data base table is unchanged.");
+        return false;
+    }
+    if (StationCount(t) == 0) {
+        std::string text = name + " holds no station";
+        for (const std::string& m : res.messages) text += "\r" + m + ".";
+        Messages().Error(text + "\rThe data base table is unchanged.");
         return false;
     }
     ShowStationTable(t, view);
-    if (res.skippedLines > 0) Messages().Warning(SkippedLinesMessage(name, res.skippedLines));
+    RememberFile(view, path);
+    WarnAbout(name, res.messages);
     return true;
 }
 
 bool SaveStationGrid(const QString& path, const GridView& view) {
+    const auto* sm = qobject_cast<const StationModel*>(view.gridModel());
+    if (sm && sm->changedOnDisk(path) &&
+        !Messages().Confirm(FileNameOf(path) + " has been changed on disk since it was loaded.\r"
+                                               "Overwrite it with the data base table shown here?"))
+        return false;
+    const StationTable table = StationTableFromGrid(view);
+    if (StationCount(table) == 0) {
+        // An empty table over a file of stations is almost never meant.
+        StationTable onDisk;
+        const StationLoadResult res = LoadStationTable(path.toStdString(), onDisk);
+        const int stations = res.found && res.error.empty() ? StationCount(onDisk) : 0;
+        if (stations > 0 && !Messages().Confirm("The data base table holds no station.\rOverwrite the " +
+                                                std::to_string(stations) + " stations in " + FileNameOf(path) +
+                                                " with an empty table?"))
+            return false;
+    }
     std::string error;
-    if (SaveStationTable(path.toStdString(), StationTableFromGrid(view), &error)) return true;
+    if (SaveStationTable(path.toStdString(), table, &error)) {
+        RememberFile(view, path);
+        return true;
+    }
     Messages().Error(FileNameOf(path) + " could not be saved: " + error + ".\rThe file on disk is unchanged.");
     return false;
 }
 
+TStationReader& StationReader() {
+    static TStationReader reader;
+    return reader;
+}
+
+namespace {
+
+QString StationReaderProgram() {
+    if (!StationReader().program.isEmpty()) return StationReader().program;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("korvo-cli"));
+}
+
+// The reader's own lines on stderr, without its "korvo-cli stations: FILE: " prefix.
+std::vector<std::string> ReaderLines(const QByteArray& err, const QString& path) {
+    std::vector<std::string> lines;
+    const QString prefix = QStringLiteral("korvo-cli stations: ") + path + QStringLiteral(": ");
+    for (QString line : QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(prefix)) line = line.mid(prefix.size());
+        else if (line.startsWith(QStringLiteral("korvo-cli stations: "))) line = line.mid(20);
+        lines.push_back(line.trimmed().toStdString());
+    }
+    return lines;
+}
+
+}  // namespace
+
 bool ImportStationGrid(const QString& path, GridView& view) {
-    StationTable t = StationTableFromGrid(view);
-    const WorkbookImportResult res = ImportStationWorkbook(path.toStdString(), t);
     const std::string name = FileNameOf(path);
-    if (!res.found) return false;
-    if (!res.ok) {
-        Messages().Error(name + " could not be imported: " + res.error + ".");
+    const std::string unchanged = "\rThe data base table is unchanged.";
+    if (!QFileInfo::exists(path)) {
+        Messages().Error(name + " was not found in " + QDir::toNativeSeparators(QFileInfo(path).absolutePath()).toStdString() +
+                         "." + unchanged);
+        return false;
+    }
+    QProcess reader;
+    reader.start(StationReaderProgram(), {QStringLiteral("stations"), QStringLiteral("--csv"), path});
+    if (!reader.waitForStarted(5000)) {
+        Messages().Error(name + " could not be imported: the workbook reader " +
+                         StationReaderProgram().toStdString() + " could not be started (" +
+                         reader.errorString().toStdString() + ")." + unchanged);
+        return false;
+    }
+    reader.closeWriteChannel();
+    if (!reader.waitForFinished(StationReader().timeoutMs)) {
+        reader.kill();
+        reader.waitForFinished(2000);
+        Messages().Error(name + " could not be imported: reading it took longer than " +
+                         QString::number(StationReader().timeoutMs / 1000.0).toStdString() +
+                         " s; the workbook is probably damaged." + unchanged);
+        return false;
+    }
+    const QByteArray out = reader.readAllStandardOutput();
+    const std::vector<std::string> notes = ReaderLines(reader.readAllStandardError(), path);
+    if (reader.exitStatus() == QProcess::CrashExit) {
+        Messages().Error(name + " could not be imported: the workbook is damaged (reading it crashed the workbook "
+                                "library)." + unchanged);
+        return false;
+    }
+    if (reader.exitCode() != 0) {
+        std::string why = notes.empty() ? "the workbook reader failed (exit status " +
+                                              std::to_string(reader.exitCode()) + ")"
+                                        : notes.front();
+        Messages().Error(name + " could not be imported: " + why + "." + unchanged);
+        return false;
+    }
+    StationTable t = StationTableFromGrid(view);
+    int leftOut = 0;
+    if (!ParseStationCsv(out.toStdString(), t, &leftOut) || StationCount(t) == 0) {
+        Messages().Error(name + " could not be imported: it holds no station." + unchanged);
         return false;
     }
     ShowStationTable(t, view);
-    if (res.leftOut > 0)
-        Messages().Warning(name + ": " + std::to_string(res.leftOut) + " cells outside the table's " +
-                           std::to_string(t.Cols()) + " columns and " + std::to_string(t.Rows()) +
-                           " rows were left out.");
+    WarnAbout(name, notes);
     return true;
+}
+
+std::function<QString(QWidget*, const QString&, const QString&)>& WorkbookDialog() {
+    static std::function<QString(QWidget*, const QString&, const QString&)> dialog =
+        [](QWidget* parent, const QString& folder, const QString& fileName) {
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("Import *.xls"),
+                                                QDir(folder).filePath(fileName),
+                                                QStringLiteral("Workbooks (*.xls);;All files (*)"));
+        };
+    return dialog;
+}
+
+bool ImportWorkbookWithDialog(QWidget* parent, const QString& folder, const QString& fileName, GridView& view) {
+    const QString file = WorkbookDialog() ? WorkbookDialog()(parent, folder, fileName) : QString();
+    if (file.isEmpty()) return false;
+    return ImportStationGrid(file, view);
 }
 
 }  // namespace korvo

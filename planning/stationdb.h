@@ -9,10 +9,40 @@
 #include "core/stationfile.h"
 #include "core/workbook.h"
 
+#include <QDateTime>
+#include <functional>
+#include <vector>
+
+#include "widgets/grid.h"
+
+class QWidget;
+
 namespace korvo {
 
-class GridModel;
-class GridView;
+// The one station table of the program: the main window's PG2 and the data
+// base window's PG1 are two views of it, so an edit in one shows in the other
+// and one save writes both. It remembers the file as it was when last loaded
+// or saved, so that a save over a file changed since then can ask first.
+class StationModel : public GridModel {
+    Q_OBJECT
+public:
+    explicit StationModel(QObject* parent = nullptr);
+
+    // Cells the file held beyond the table: written back by the next save.
+    std::vector<StationTable::OutsideCell> outside;
+
+    // The file's state after a load or save of `path` (absent files included).
+    void rememberFile(const QString& path);
+    // True when the file at `path` is not what the last load or save left.
+    bool changedOnDisk(const QString& path) const;
+    bool loaded() const { return !filePath_.isEmpty(); }
+    bool loadAttempted = false;  // a load of the data base file ran (found or not)
+
+private:
+    QString filePath_;
+    bool fileExisted_ = false;
+    QByteArray fileDigest_;
+};
 
 
 // Between the plain table and a grid (texts, fixed counts, merges, widths).
@@ -21,17 +51,32 @@ StationTable StationTableFromGrid(const GridView& view);
 void SetupStationGrid(GridView& view);  // 12 x 450, one title row and column
 
 // The grid commands. Each returns true when the grid or the file changed and
-// reports problems (damaged lines, unreadable or unwritable files) in a message.
+// reports problems (damaged lines, unreadable or unwritable files, a file
+// that holds no station) in a message; on failure the grid stays as it was.
 bool LoadStationGrid(const QString& path, GridView& view);    // missing file: false, no message
+// Asks first when the file changed on disk since it was loaded or saved.
 bool SaveStationGrid(const QString& path, const GridView& view);
-bool ImportStationGrid(const QString& path, GridView& view);  // missing file: false, no message
+// The workbook is read by the station reader program (`korvo-cli stations
+// --csv FILE`) in a child process with a time limit, so that a workbook that
+// crashes or hangs the workbook library cannot take the program down.
+bool ImportStationGrid(const QString& path, GridView& view);  // missing file: a message
 
-// SelectDxFromRow / SelectHomeFromRow for the grid's current row; false
-// (nothing changed) without a current cell.
-bool SelectDxFromGrid(const GridView& view);
-bool SelectHomeFromGrid(const GridView& view);
+// The station reader program: by default korvo-cli beside the running program.
+struct TStationReader {
+    QString program;          // empty: korvo-cli in the program's own folder
+    int timeoutMs = 20000;
+};
+TStationReader& StationReader();
 
-// Message texts.
-std::string SkippedLinesMessage(const std::string& fileName, int count);
+// "Import *.xls": the open dialog in `folder` with `fileName` preselected;
+// returns the chosen path or an empty text. Tests replace it.
+std::function<QString(QWidget* parent, const QString& folder, const QString& fileName)>& WorkbookDialog();
+// The whole "Import *.xls" command: dialog, then import. false when cancelled or failed.
+bool ImportWorkbookWithDialog(QWidget* parent, const QString& folder, const QString& fileName, GridView& view);
+
+// SelectDxFromRow / SelectHomeFromRow for the grid's current row (or the given
+// one); false (nothing changed) without a current cell.
+bool SelectDxFromGrid(const GridView& view, int row = -1);
+bool SelectHomeFromGrid(const GridView& view, int row = -1);
 
 }  // namespace korvo

@@ -24,15 +24,7 @@ void ShowInMainWindow(TGeneral& g) {
     g.Panel38->show(Q(t.Distance));
     g.Panel39->show(Q(t.PathLoss));
     g.Panel10->show(Q(t.Ra + "   " + t.Dec));
-    if (HomeStation.MountType == 2) {
-        if (t.AimWritten) {
-            g.Panel19->show(Q(FormatFixed(RadToDeg2(BodyPosition.GreenwichHourAngle), 5, 2)));
-            g.Panel31->show(Q(FormatFixed(PlanetPos.DecDeg, 4, 2)));
-        }
-    } else {
-        g.Panel19->show(Q(t.Azimuth));
-        g.Panel31->show(Q(t.Elevation));
-    }
+    g.ShowPlanetPointing();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/windows.h"
+#include "planning/stationdb.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "widgets/screens.h"
@@ -49,6 +50,8 @@ protected:
         SetTimeZoneQuery(&zone);
         SetClock(&clock);
         clock.Set(ClockReading{2026, 12, 12, 16, 30, 0, 0});
+        // The workbook import's reader is the korvo-cli of this build.
+        StationReader() = {QStringLiteral(KORVO_BINARY_DIR "/tools/cli/korvo-cli"), 20000};
         BeforeWindows();
         windows = std::make_unique<AppWindows>();
         g = windows->General.get();
@@ -56,6 +59,7 @@ protected:
     }
     void TearDown() override {
         windows.reset();
+        StationReader() = {};
         SetClock(nullptr);
         SetTimeZoneQuery(nullptr);
         SetMessageService(nullptr);

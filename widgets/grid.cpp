@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -253,10 +254,29 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (!index.isValid() || role != Qt::EditRole || !editable_) return false;
     const QString text = value.toString();
     if (cell(index.column(), index.row()) != text) {
+        recordUndo(QRect(index.column(), index.row(), 1, 1));
         setCell(index.column(), index.row(), text);
         emit cellEdited(index.column(), index.row());
     }
     return true;
+}
+
+void GridModel::recordUndo(const QRect& block) {
+    const QRect b = block.intersected(QRect(0, 0, cols_, rows_));
+    if (b.isEmpty()) return;
+    constexpr size_t Depth = 100;
+    if (undo_.size() >= Depth) undo_.erase(undo_.begin());
+    undo_.push_back({b, texts(b)});
+}
+
+QRect GridModel::undo() {
+    if (undo_.empty()) return {};
+    UndoStep step = std::move(undo_.back());
+    undo_.pop_back();
+    setTexts(step.block.left(), step.block.top(), step.texts);
+    for (int y = step.block.top(); y <= step.block.bottom(); ++y)
+        for (int x = step.block.left(); x <= step.block.right(); ++x) emit cellEdited(x, y);
+    return step.block;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -441,7 +461,25 @@ public:
 
     void scrollTo(const QModelIndex&, ScrollHint) override {}  // the main view scrolls the overlays
 
+    // Commits and closes an editor open here.
+    void closeOpenEditor() {
+        if (state() != EditingState) return;
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
 protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        const QModelIndex index = indexAt(e->position().toPoint());
+        if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ShiftModifier) && index.isValid()) {
+            main_->extendSelectionTo(index);
+            e->accept();
+            return;
+        }
+        QTableView::mousePressEvent(e);
+    }
     void wheelEvent(QWheelEvent* e) override { QApplication::sendEvent(main_->viewport(), e); }
     void focusInEvent(QFocusEvent*) override { main_->setFocus(); }
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
@@ -519,6 +557,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
     copyAct_ = makeAction(tr("&Copy"), QKeySequence::Copy, &GridView::copySelection);
     pasteAct_ = makeAction(tr("&Paste"), QKeySequence::Paste, &GridView::pasteClipboard);
     deleteAct_ = makeAction(tr("&Delete"), QKeySequence::Delete, &GridView::deleteSelection);
+    undoAct_ = makeAction(tr("&Undo"), QKeySequence::Undo, &GridView::undoEdit);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     ownModel_ = new GridModel(5, 5, this);
@@ -702,6 +741,9 @@ void GridView::deleteSelection() {
     for (const QItemSelectionRange& r : selectionModel()->selection())
         rects << QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom()));
     if (rects.isEmpty() && currentIndex().isValid()) rects << QRect(currentIndex().column(), currentIndex().row(), 1, 1);
+    QRect all;
+    for (const QRect& rect : rects) all = all.united(rect);
+    model_->recordUndo(all);
     for (const QRect& rect : rects) {
         model_->clearTexts(rect);
         for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -727,11 +769,24 @@ void GridView::pasteText(const QString& text) {
         const QStringList row(QList<QString>(target.width(), block[0][0]));
         block = QList<QStringList>(target.height(), row);
     }
+    int width = 0;
+    for (const QStringList& r : block) width = std::max(width, int(r.size()));
+    model_->recordUndo(QRect(target.left(), target.top(), width, int(block.size())));
     model_->setTexts(target.left(), target.top(), block);
     for (int i = 0; i < block.size(); ++i)
         for (int j = 0; j < block[i].size(); ++j)
             if (model_->contains(target.left() + j, target.top() + i))
                 emit model_->cellEdited(target.left() + j, target.top() + i);
+}
+
+void GridView::undoEdit() {
+    if (!model_ || !model_->isEditable() || state() == EditingState) return;
+    const QRect block = model_->undo();
+    if (block.isEmpty()) return;
+    selectionModel()->select(QItemSelection(model_->index(block.top(), block.left()),
+                                            model_->index(block.bottom(), block.right())),
+                             QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model_->index(block.top(), block.left()), QItemSelectionModel::NoUpdate);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
@@ -740,60 +795,160 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         if (event == QKeySequence::Cut) return cutSelection();
         if (event == QKeySequence::Paste) return pasteClipboard();
         if (event == QKeySequence::Delete) return deleteSelection();
+        if (event == QKeySequence::Undo) return undoEdit();
     }
     QTableView::keyPressEvent(event);
 }
 
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) anchor_ = current;
+}
+
+void GridView::extendSelectionTo(const QModelIndex& index) {
+    if (!model_ || !index.isValid()) return;
+    // An open editor is committed first: its cell is where the block starts.
+    if (state() == EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    for (GridFrozenView* o : {colOverlay_, rowOverlay_, cornerOverlay_}) o->closeOpenEditor();
+    const QModelIndex from = anchor_.isValid() ? QModelIndex(anchor_) : currentIndex();
+    if (!from.isValid()) return;
+    const QModelIndex a = model_->index(std::min(from.row(), index.row()), std::min(from.column(), index.column()));
+    const QModelIndex b = model_->index(std::max(from.row(), index.row()), std::max(from.column(), index.column()));
+    selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    anchor_ = from;  // a second Shift+click extends from the same cell
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && index.isValid() &&
+        selectionMode() == ExtendedSelection) {
+        extendSelectionTo(index);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
 // ======================================================================= printing
 
-void PrintGrid(const GridModel& model, QPrinter& printer, const QString& title, QRect block) {
+namespace {
+
+// Where every printed row goes: the column widths, and for each page the rows
+// below the repeated title rows.
+struct GridPrintLayout {
+    QRect block;
+    QList<int> widths;
+    double scale = 1;
+    int pad = 0, rowH = 0, headerH = 0, footerH = 0;
+    QList<int> titleRows;          // the fixed rows, at the top of every page
+    QList<QList<int>> pages;       // the other rows, page by page
+    QList<int> heights;            // per row of the block
+};
+
+GridPrintLayout LayoutGridPrint(const GridModel& model, const QRect& area, const QFontMetrics& fm,
+                                const QString& header, QRect block) {
+    GridPrintLayout l;
     if (block.isNull()) block = QRect(0, 0, model.colCount(), model.rowCount());
     block = block.intersected(QRect(0, 0, model.colCount(), model.rowCount()));
-    QPainter p;
-    if (block.isEmpty() || !p.begin(&printer)) return;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect area(0, 0, page.width(), page.height());
-    const QFontMetrics fm(p.font());
-    const int pad = fm.averageCharWidth() / 2 + 1;
-    const int rowH = fm.lineSpacing() + 2 * pad;
+    l.block = block;
+    if (block.isEmpty()) return l;
+    l.pad = fm.averageCharWidth() / 2 + 1;
+    l.rowH = fm.lineSpacing() + 2 * l.pad;
     // Column widths from the longest line of each column, scaled down to fit the page.
-    QList<int> widths;
     int total = 0;
     for (int c = block.left(); c <= block.right(); ++c) {
         int w = fm.horizontalAdvance(QStringLiteral("0000"));
         for (int r = block.top(); r <= block.bottom(); ++r)
             for (const QString& line : model.cell(c, r).split(QLatin1Char('\n')))
                 w = std::max(w, fm.horizontalAdvance(line));
-        widths << w + 2 * pad;
-        total += w + 2 * pad;
+        l.widths << w + 2 * l.pad;
+        total += w + 2 * l.pad;
     }
-    const double scale = total > area.width() ? double(area.width()) / total : 1.0;
-    int y = 0;
-    if (!title.isEmpty()) {
-        p.drawText(QRect(0, y, area.width(), rowH), Qt::AlignLeft | Qt::AlignVCenter, title);
-        y += rowH * 3 / 2;
-    }
+    l.scale = total > area.width() ? double(area.width()) / total : 1.0;
     for (int r = block.top(); r <= block.bottom(); ++r) {
-        int h = rowH;
+        int h = l.rowH;
         for (int c = block.left(); c <= block.right(); ++c)
-            h = std::max(h, (int(model.cell(c, r).count(QLatin1Char('\n'))) + 1) * fm.lineSpacing() + 2 * pad);
-        if (y + h > area.height() && y > 0) {
-            printer.newPage();
-            y = 0;
+            h = std::max(h, (int(model.cell(c, r).count(QLatin1Char('\n'))) + 1) * fm.lineSpacing() + 2 * l.pad);
+        l.heights << h;
+    }
+    if (!header.isEmpty()) l.headerH = (int(header.count(QLatin1Char('\n'))) + 1) * fm.lineSpacing() + l.rowH / 2;
+    l.footerH = l.rowH;
+    int titlesH = 0;
+    for (int r = block.top(); r <= block.bottom() && r < model.fixedRows(); ++r) {
+        l.titleRows << r;
+        titlesH += l.heights[r - block.top()];
+    }
+    const int bottom = area.height() - l.footerH;
+    int y = l.headerH + titlesH;
+    QList<int> page;
+    for (int r = block.top() + int(l.titleRows.size()); r <= block.bottom(); ++r) {
+        const int h = l.heights[r - block.top()];
+        if (y + h > bottom && !page.isEmpty()) {
+            l.pages << page;
+            page.clear();
+            y = titlesH;
         }
+        page << r;
+        y += h;
+    }
+    l.pages << page;  // one page at least, for the titles
+    return l;
+}
+
+QRect PrintArea(QPrinter& printer) {
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    return QRect(0, 0, page.width(), page.height());
+}
+
+}  // namespace
+
+int PrintGridPageCount(const GridModel& model, QPrinter& printer, const QString& header, QRect block) {
+    const GridPrintLayout l = LayoutGridPrint(model, PrintArea(printer), QFontMetrics(QFont(), &printer), header, block);
+    return l.block.isEmpty() ? 0 : int(l.pages.size());
+}
+
+void PrintGrid(const GridModel& model, QPrinter& printer, const QString& header, QRect block) {
+    const QRect area = PrintArea(printer);
+    const GridPrintLayout l = LayoutGridPrint(model, area, QFontMetrics(QFont(), &printer), header, block);
+    QPainter p;
+    if (l.block.isEmpty() || !p.begin(&printer)) return;
+    p.setFont(QFont());
+    auto drawRow = [&](int r, int y) {
+        const int h = l.heights[r - l.block.top()];
         int x = 0;
-        for (int c = block.left(); c <= block.right(); ++c) {
-            const int w = int(widths[c - block.left()] * scale);
+        for (int c = l.block.left(); c <= l.block.right(); ++c) {
+            const int w = int(l.widths[c - l.block.left()] * l.scale);
             const QRect cellRect(x, y, w, h);
             if (model.backgroundColor(c, r).isValid()) p.fillRect(cellRect, model.backgroundColor(c, r));
             p.setPen(model.fontColor(c, r).isValid() ? model.fontColor(c, r) : QColor(Qt::black));
             const Qt::Alignment a = model.alignment(c, r) ? model.alignment(c, r) : (Qt::AlignLeft | Qt::AlignVCenter);
-            p.drawText(cellRect.adjusted(pad, pad, -pad, -pad), int(a), model.cell(c, r));
+            p.drawText(cellRect.adjusted(l.pad, l.pad, -l.pad, -l.pad), int(a), model.cell(c, r));
             p.setPen(Qt::gray);
             p.drawRect(cellRect);
             x += w;
         }
-        y += h;
+        return h;
+    };
+    const int pages = int(l.pages.size());
+    for (int n = 0; n < pages; ++n) {
+        if (n > 0) printer.newPage();
+        int y = 0;
+        if (n == 0 && !header.isEmpty()) {
+            p.setPen(Qt::black);
+            p.drawText(QRect(0, 0, area.width(), l.headerH), Qt::AlignLeft | Qt::AlignTop, header);
+            y = l.headerH;
+        }
+        for (int r : l.titleRows) y += drawRow(r, y);
+        for (int r : l.pages[n]) y += drawRow(r, y);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, area.height() - l.footerH, area.width(), l.footerH), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral("Page %1 of %2").arg(n + 1).arg(pages));
     }
     p.end();
 }

@@ -72,6 +72,15 @@ public:
     void setTexts(int col, int row, const QList<QStringList>& block);
     void clearTexts(const QRect& block);
 
+    // ---- undo of the operator's edits (typing, delete, cut, paste)
+    // Keeps the block's texts so that undo() can put them back.
+    void recordUndo(const QRect& block);
+    // Puts back the texts of the last recorded edit; the block it restored,
+    // or an empty one when there is nothing to undo.
+    QRect undo();
+    bool canUndo() const { return !undo_.empty(); }
+    void clearUndo() { undo_.clear(); }
+
     // Merged blocks (cells given as col = x, row = y).
     QList<QRect> spans() const { return spans_; }
     void setSpans(const QList<QRect>& spans);
@@ -121,6 +130,11 @@ private:
     int bulk_ = 0;
     std::vector<Cell> cells_;
     QList<QRect> spans_;
+    struct UndoStep {
+        QRect block;
+        QList<QStringList> texts;
+    };
+    std::vector<UndoStep> undo_;
 };
 
 // Spreadsheet clipboard text: tab between cells, newline between rows; cells
@@ -164,11 +178,13 @@ public:
     void pasteClipboard();
     void deleteSelection();
     void pasteText(const QString& text);
+    void undoEdit();  // Ctrl+Z: the last edit of the table, in whichever view it was made
 
     QAction* cutAction() const { return cutAct_; }
     QAction* copyAction() const { return copyAct_; }
     QAction* pasteAction() const { return pasteAct_; }
     QAction* deleteAction() const { return deleteAct_; }
+    QAction* undoAction() const { return undoAct_; }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -179,6 +195,8 @@ signals:
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
 
@@ -201,11 +219,22 @@ private:
     GridFrozenView* rowOverlay_ = nullptr;
     GridFrozenView* cornerOverlay_ = nullptr;
     QAction *cutAct_ = nullptr, *copyAct_ = nullptr, *pasteAct_ = nullptr, *deleteAct_ = nullptr;
+    QAction* undoAct_ = nullptr;
+    // Where Shift+click extends from: the cell last clicked or moved to
+    // without Shift, the one being edited included.
+    QPersistentModelIndex anchor_;
+    // Extends the selection from the anchor to index (Shift+click on a title overlay too).
+    void extendSelectionTo(const QModelIndex& index);
 };
 
 // Prints a block of the model's cells (all of it by default) as a ruled table,
-// as many pages as needed, in the printer's orientation.
-void PrintGrid(const GridModel& model, QPrinter& printer, const QString& title = QString(),
+// as many pages as needed, in the printer's orientation: the header (lines
+// split at "\n") above the first page, the model's fixed title rows at the
+// top of every page, and "Page n of N" at the foot of each.
+void PrintGrid(const GridModel& model, QPrinter& printer, const QString& header = QString(),
                QRect block = QRect());
+// The number of pages PrintGrid would print.
+int PrintGridPageCount(const GridModel& model, QPrinter& printer, const QString& header = QString(),
+                       QRect block = QRect());
 
 }  // namespace korvo

@@ -28,10 +28,11 @@ struct TScreens {
     // Planner (TForm12)
     std::function<void()> ShowPlanner;
     // Data base (TForm5)
-    std::function<void()> DataBaseSelect;
+    std::function<void(int row)> DataBaseSelect;  // DX selection of a row (-1: the window's current row)
     std::function<void()> ShowDataBase;
     // Distance calculator (TForm11)
-    std::function<void()> ShowDistanceCalculator;
+    std::function<void()> ShowDistanceCalculator;     // the operator asked for it: shown and brought forward
+    std::function<void()> RefreshDistanceCalculator;  // new station figures, only if open; never raised or focused
     // User RA/Dec input (TForm4)
     std::function<void()> ShowUserRaDec;
     // Tracking sources (TForm9)
@@ -50,7 +51,7 @@ struct TScreens {
     // Serial port set-up (TComScreen)
     std::function<void()> ShowComScreen;
 
-    // The distance calculator menu item was used: grid clicks bring it forward.
+    // The distance calculator menu item was used: grid clicks refresh it.
     int DistCalcMode = 0;
 };
 

@@ -100,12 +100,16 @@ TEST(StationFile, SaveThenLoadGivesTheSameTable) {
             ASSERT_EQ(bytes[i - 1], '\r') << "bare line feed at " << i;
         }
 
-    // CR LF typed into a cell is one line break, as the file stores it.
-    StationTable crlf;
-    crlf.SetCell(0, 1, "one\r\ntwo\rthree");
-    ASSERT_TRUE(SaveStationTable(path, crlf));
-    LoadStationTable(path, crlf);
-    EXPECT_EQ(crlf.Cell(0, 1), "one\ntwo\nthree");
+    // Every kind of line break inside a cell comes back exactly as it was,
+    // wherever it stands in the cell.
+    for (const std::string text : {"one\r\ntwo\rthree\nfour", "\rlead", "trail\r", "trail\r\n", "\n\r\r\n"}) {
+        StationTable breaks;
+        breaks.SetCell(0, 1, text);
+        ASSERT_TRUE(SaveStationTable(path, breaks));
+        StationTable back;
+        LoadStationTable(path, back);
+        EXPECT_EQ(back.Cell(0, 1), text);
+    }
 }
 
 TEST(StationFile, HandWrittenFileWithForeignSectionsAndKinds) {
@@ -180,8 +184,6 @@ TEST(StationFile, DamagedLinesAreSkippedAndCounted) {
         "0 5=999unknown kind",
         "0 6=10",                    // shorter than the kind digits
         "0 7=1x0bad kind digits",
-        "12 1=100column 12 is outside",
-        "0 450=100row 450 is outside",
         "1=100no row in the key",
         "a b=100letters in the key",
         "-1 3=100negative column",
@@ -195,6 +197,8 @@ TEST(StationFile, DamagedLinesAreSkippedAndCounted) {
     for (const std::string& d : damaged) file += d + "\r\n";
     file += std::string("\x00\x01\x02\x03\xFE\xFF garbage\r\n", 16);
     file += "0 2=100Perth\r\n3 2=100OF78wb\r\n";
+    // Well formed, but beyond the table: set aside, not damaged.
+    file += "12 1=100column 12 is outside\r\n0 450=100row 450 is outside\r\n";
 
     StationTable t;
     const StationLoadResult res = ParseStationTable(file, t);
@@ -205,6 +209,8 @@ TEST(StationFile, DamagedLinesAreSkippedAndCounted) {
     EXPECT_EQ(t.Cell(3, 2), "OF78wb");
     EXPECT_EQ(t.Cell(0, 5), "");
     EXPECT_EQ(t.Cell(4, 8), "");
+    EXPECT_EQ(res.outsideCells, 2);
+    EXPECT_EQ(t.outside.size(), 2u);
 }
 
 TEST(StationFile, UnusableOrMissingFileLeavesTheTable) {

@@ -259,6 +259,15 @@ TEST_F(MainWindowTest, HomeSetupValidatesAndSaves) {
     f.Edit8->setText("W");
     f.Edit9->setText("VK3QRS");
     f.BitBtn1Click();  // summer
+    // The save asks first, showing what it will write; No leaves the file.
+    const auto before = ReadHomeDataRecord("EMEHome.DAT").Record;
+    messages.answers = "N";
+    f.SaveDataClick();
+    ASSERT_FALSE(messages.log.empty());
+    EXPECT_EQ(messages.log.back().kind, 'C');
+    EXPECT_NE(messages.log.back().text.find("VK3QRS"), std::string::npos) << messages.log.back().text;
+    EXPECT_EQ(ReadHomeDataRecord("EMEHome.DAT").Record.CallSign, before.CallSign);
+    messages.answers = "Y";
     f.SaveDataClick();
     const HomeDataRecord r = ReadHomeDataRecord("EMEHome.DAT").Record;
     EXPECT_EQ(r.LatHemisphere, "S");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "core/services.h"
 #include "core/stationfile.h"
 #include "planning/form5.h"
+#include "planning/stationdb.h"
 #include "widgets/screens.h"
 
 using namespace korvo;
@@ -26,8 +28,17 @@ protected:
         SetMessageService(&messages);
         ResetSharedState();
         DxZoneKnown = false;
+        StationReader() = {QStringLiteral(KORVO_BINARY_DIR "/tools/cli/korvo-cli"), 20000};
+        // "Import *.xls" takes what the dialog offers first.
+        keptDialog = WorkbookDialog();
+        WorkbookDialog() = [this](QWidget*, const QString& folder, const QString& name) {
+            dialogAsked = name;
+            return QDir(folder).filePath(name);
+        };
     }
     void TearDown() override {
+        WorkbookDialog() = keptDialog;
+        StationReader() = {};
         form.reset();
         SetMessageService(nullptr);
         ResetSharedState();
@@ -64,6 +75,8 @@ protected:
     }
 
     fs::path dir;
+    std::function<QString(QWidget*, const QString&, const QString&)> keptDialog;
+    QString dialogAsked;
     RecordingMessageService messages;
     std::unique_ptr<TForm5> form;
     bool calcOpen = false;
@@ -154,13 +167,32 @@ TEST_F(DataBaseWindow, SaveChangesWritesTheFile) {
     f.Button2->click();
     EXPECT_EQ(f.PG1->gridModel()->cell(1, 40), QStringLiteral("LU8YQX"));
 
+    // A file changed on disk since it was loaded is not overwritten unasked.
+    std::ofstream(dir / "ZELPHAR.ini", std::ios::app) << "0 41=100Added by another program\r\n";
+    f.Panel1->click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'C');
+    EXPECT_NE(messages.log[0].text.find("changed on disk"), std::string::npos);
+    StationTable onDisk;
+    LoadStationTable((dir / "ZELPHAR.ini").string(), onDisk);
+    EXPECT_EQ(onDisk.Cell(0, 41), "Added by another program");
+    messages.log.clear();
+    messages.answers = "Y";
+    f.Panel1->click();
+    LoadStationTable((dir / "ZELPHAR.ini").string(), onDisk);
+    EXPECT_EQ(onDisk.Cell(0, 41), "");
+    f.Panel1->click();  // saved just now: no question
+    EXPECT_EQ(messages.log.size(), 1u);
+
     // A save that cannot replace the file says so and keeps it.
+    messages.log.clear();
+    messages.answers = "Y";
     fs::remove(dir / "ZELPHAR.ini");
     fs::create_directory(dir / "ZELPHAR.ini");
     f.Panel1->click();
-    ASSERT_EQ(messages.log.size(), 1u);
-    EXPECT_EQ(messages.log[0].kind, 'E');
-    EXPECT_EQ(messages.log[0].text.rfind("ZELPHAR.ini could not be saved: ", 0), 0u);
+    ASSERT_EQ(messages.log.size(), 2u);
+    EXPECT_EQ(messages.log[1].kind, 'E');
+    EXPECT_EQ(messages.log[1].text.rfind("ZELPHAR.ini could not be saved: ", 0), 0u);
 }
 
 TEST_F(DataBaseWindow, DamagedDataBaseTellsHowManyLinesWereSkipped) {
@@ -170,17 +202,52 @@ TEST_F(DataBaseWindow, DamagedDataBaseTellsHowManyLinesWereSkipped) {
     TForm5& f = Open();
     ASSERT_EQ(messages.log.size(), 1u);
     EXPECT_EQ(messages.log[0].kind, 'W');
-    EXPECT_EQ(messages.log[0].text, "ZELPHAR.ini: 3 damaged lines were skipped.");
+    EXPECT_EQ(messages.log[0].text,
+              "ZELPHAR.ini:\r1 cell lies beyond the table's 12 columns and 450 rows: not shown, kept for the next "
+              "save.\r2 damaged lines were skipped.");
     EXPECT_EQ(f.PG1->gridModel()->cell(0, 1), QStringLiteral("Perth"));
     EXPECT_EQ(f.PG1->gridModel()->cell(3, 1), QStringLiteral("OF78wb"));
     EXPECT_EQ(f.PG1->gridModel()->rowCount(), 450);
+    // The cell beyond the table survives the next save.
+    f.Panel1->click();
+    StationTable t;
+    LoadStationTable((dir / "ZELPHAR.ini").string(), t);
+    ASSERT_EQ(t.outside.size(), 1u);
+    EXPECT_EQ(t.outside[0], (StationTable::OutsideCell{99, 1, "outside"}));
+}
+
+TEST_F(DataBaseWindow, FileWithoutAStationLeavesTheTableAndSaysWhy) {
+    const struct {
+        const char* bytes;
+        const char* message;
+    } cases[] = {
+        // A format before cells were stored: the cells are named, not called damaged.
+        {"[Grid]\r\nAbout=v0.43\r\n[Value]\r\n0 0=100Location\r\n0 1=100Perth\r\n",
+         "ZELPHAR.ini holds no station\rformat 4300 stores no cells: 2 cells ignored.\rThe data base table is unchanged."},
+        {"[Grid]\r\nAbout=v3.4.3\r\n[Value]\r\n0 0=100Location\r\n",
+         "ZELPHAR.ini holds no station\rThe data base table is unchanged."},
+    };
+    for (const auto& c : cases) {
+        TForm5& f = Open();
+        f.PG1->gridModel()->setCell(0, 1, QStringLiteral("unsaved"));
+        messages.log.clear();
+        std::ofstream(dir / "ZELPHAR.ini", std::ios::binary | std::ios::trunc) << c.bytes;
+        f.Button2->click();
+        ASSERT_EQ(messages.log.size(), 1u);
+        EXPECT_EQ(messages.log[0].kind, 'E');
+        EXPECT_EQ(messages.log[0].text, c.message);
+        EXPECT_EQ(f.PG1->gridModel()->cell(0, 1), QStringLiteral("unsaved"));
+    }
 }
 
 TEST_F(DataBaseWindow, WorkbookImportFromTheWorkingFolder) {
     TForm5& f = Open();
-    f.Button1->click();  // no DXList.xls: nothing happens
+    f.Button1->click();  // no DXList.xls: said, and nothing else happens
+    EXPECT_EQ(dialogAsked, QStringLiteral("DXList.xls"));
     EXPECT_EQ(f.PG1->gridModel()->cell(0, 1), QStringLiteral("Sydney"));
-    EXPECT_TRUE(messages.log.empty());
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].text.rfind("DXList.xls was not found in ", 0), 0u);
+    messages.log.clear();
 
     std::ofstream(dir / "DXList.xls", std::ios::binary) << "this is no workbook";
     f.Button1->click();
@@ -200,8 +267,28 @@ TEST_F(DataBaseWindow, WorkbookImportFromTheWorkingFolder) {
 TEST_F(DataBaseWindow, MainWindowReachesTheSelectionThroughItsHook) {
     TForm5& f = Open();
     f.PG1->setCurrentCell(0, RowOf("Helsinki"));
-    Call(Screens().DataBaseSelect);
+    Call(Screens().DataBaseSelect, -1);
     EXPECT_EQ(DxStation.Location, "Helsinki");
     form.reset();
     EXPECT_FALSE(Screens().DataBaseSelect);
+}
+
+// An emptied table is not saved over a file of stations without a question.
+TEST_F(DataBaseWindow, EmptyTableIsNotSavedOverStationsUnasked) {
+    TForm5& f = Open();
+    GridModel& m = *f.PG1->gridModel();
+    m.clearTexts(QRect(0, 0, m.colCount(), m.rowCount()));
+    messages.answers = "N";
+    f.Panel1->click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'C');
+    EXPECT_EQ(messages.log[0].text,
+              "The data base table holds no station.\rOverwrite the 15 stations in ZELPHAR.ini with an empty table?");
+    StationTable t;
+    LoadStationTable((dir / "ZELPHAR.ini").string(), t);
+    EXPECT_EQ(StationCount(t), 15);
+    messages.answers = "Y";
+    f.Panel1->click();
+    LoadStationTable((dir / "ZELPHAR.ini").string(), t);
+    EXPECT_EQ(StationCount(t), 0);
 }

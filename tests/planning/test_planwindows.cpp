@@ -295,6 +295,88 @@ TEST_F(PlanWindows, PrintWritesThePlanAsATableInPortrait) {
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+// The yellow message lies over the panel: no button moves under the mouse
+// whichever message shows.
+TEST_F(PlanWindows, MessageLabelMovesNoButton) {
+    TForm12& p = OpenPlanner();
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    const QList<QWidget*> buttons = {p.Calculate, p.SaveData, p.BitBtn2, p.BitBtn3, p.BitBtn4, p.BitBtn5,
+                                     p.DateTimePicker1, p.DateTimePicker2};
+    auto places = [&] {
+        QList<QRect> r;
+        for (QWidget* b : buttons) r << QRect(b->mapTo(&p, QPoint(0, 0)), b->size());
+        return r;
+    };
+    const QList<QRect> before = places();
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } cases[] = {
+        {"dates", [&] { p.DateTimePicker1->setDate(p.DateTimePicker2->date().addDays(1)); }},
+        {"increment", [&] {
+             p.DateTimePicker1->setDate(p.DateTimePicker2->date());
+             PlannerSettings.PlanStepMinutes = 0;
+             p.Calculate1Click();
+         }},
+    };
+    for (const auto& c : cases) {
+        c.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(p.Label6->isVisibleTo(&p)) << c.name;
+        EXPECT_EQ(places(), before) << c.name;
+        const QRect label(p.Label6->mapTo(&p, QPoint(0, 0)), p.Label6->size());
+        for (QWidget* b : {static_cast<QWidget*>(p.Calculate), static_cast<QWidget*>(p.SaveData)})
+            EXPECT_FALSE(label.intersects(QRect(b->mapTo(&p, QPoint(0, 0)), b->size()))) << c.name;
+    }
+}
+
+// A long listing: the titles and the page number on every page, the dates,
+// limits, band and stations above the first; more than 10 pages are asked for.
+TEST_F(PlanWindows, PrintedPagesCarryTitlesAndNumbersAndLongPrintsAsk) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 2;
+    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(6));
+    p.Calculate1Click();
+    const QString pdf = QString::fromStdString((dir / "long.pdf").string());
+    p.PrintDialog = [&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    messages.answers = "N";
+    p.BitBtn2Click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'C');
+    EXPECT_TRUE(QRegularExpression(R"(^The planner table fills (\d+) pages)").match(Q(messages.log[0].text)).hasMatch())
+        << messages.log[0].text;
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    messages.answers = "Y";
+    p.BitBtn2Click();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess run;
+    run.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_GT(pages.size(), TForm12::MaxPagesWithoutAsking);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains("HmAz")) << "page " << i + 1;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size()))) << "page " << i + 1;
+    }
+    const QString first = pages[0];
+    EXPECT_TRUE(first.contains(p.DateTimePicker1->text() + " to " + p.DateTimePicker2->text())) << first.left(500).toStdString();
+    EXPECT_TRUE(first.contains("increment 2 min"));
+    EXPECT_TRUE(first.contains("MHz"));
+    EXPECT_TRUE(first.contains("VE3XQZ"));
+    EXPECT_TRUE(first.contains(p.Panel4->text().simplified().section(' ', 0, 0)));
+}
+
 TEST_F(PlanWindows, SelectingADxStationFromThePlannerAndTheRiseSetListings) {
     TForm12& p = OpenPlanner();
     EXPECT_EQ(p.Panel7->text(), "Not selected");
@@ -333,8 +415,17 @@ TEST_F(PlanWindows, PlannerCommandsAndClosingReturnToTheOpener) {
     EXPECT_EQ(messages.log[0].text, DateFormatInfoText);
     EXPECT_EQ(p.Label5->text(), "U.T.C .  (Click here for date  info)");
 
-    // Save as Home Data writes the settings into the home data file.
+    // Save as Home Data asks first, showing what it writes; No writes nothing.
     PlannerSettings.PlanStepMinutes = 25;
+    messages.answers = "N";
+    p.SaveDataClick();
+    ASSERT_EQ(messages.log.back().kind, 'C');
+    EXPECT_NE(messages.log.back().text.find("increment 25 min"), std::string::npos) << messages.log.back().text;
+    PlannerSettings.PlanStepMinutes = 3;
+    ASSERT_TRUE(LoadHomeData());
+    EXPECT_NE(PlannerSettings.PlanStepMinutes, 25);
+    PlannerSettings.PlanStepMinutes = 25;
+    messages.answers = "Y";
     p.SaveDataClick();
     PlannerSettings.PlanStepMinutes = 3;
     ASSERT_TRUE(LoadHomeData());
@@ -509,8 +600,10 @@ TEST_F(PlanWindows, DistanceCalculatorZeroPositionsAndTheSamePlace) {
     // The DX station typed at the home position.
     d.PBNumEdit7->setText("52");
     emit d.PBNumEdit7->valueChanged(52);
-    EXPECT_EQ(HomeStation.LatDeg, 52);
-    EXPECT_EQ(d.Edit11->text(), Q(StationGridSquare(HomeStation)));
+    // The calculator's own home field: the shared home station stays.
+    EXPECT_EQ(d.Home.LatDeg, 52);
+    EXPECT_EQ(HomeStation.LatDeg, 0);
+    EXPECT_EQ(d.Edit11->text(), Q(StationGridSquare(d.Home)));
     DxStation.DxSelected = true;
     d.Edit15->setText("N");
     d.Edit15Change();
@@ -520,6 +613,8 @@ TEST_F(PlanWindows, DistanceCalculatorZeroPositionsAndTheSamePlace) {
     }
     d.Edit19->setText("E");
     d.Edit19Change();
+    // The typed DX position is the one every computation uses.
+    EXPECT_NEAR(static_cast<double>(DxStation.DxLatitude * DegPerRad), 52.0, 1e-9);
     HomeStation.LatHemisphere = "N";
     d.Edit6->setText("N");
     d.Edit6Change();

@@ -26,8 +26,10 @@ protected:
         dir = fs::temp_directory_path() / ("korvo-workbook-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         SetMessageService(&messages);
+        StationReader() = {QStringLiteral(KORVO_BINARY_DIR "/tools/cli/korvo-cli"), 20000};
     }
     void TearDown() override {
+        StationReader() = {};
         SetMessageService(nullptr);
         fs::remove_all(dir);
     }
@@ -88,14 +90,72 @@ TEST_F(Workbook, UnreadableWorkbookLeavesTheGridAndSaysWhy) {
         EXPECT_FALSE(ImportStationGrid(QString::fromStdString(path), view));
         ASSERT_EQ(messages.log.size(), 1u);
         EXPECT_EQ(messages.log[0].kind, 'E');
-        EXPECT_EQ(messages.log[0].text, "DXList.xls could not be imported: " + res.error + ".");
+        EXPECT_EQ(messages.log[0].text,
+                  "DXList.xls could not be imported: " + res.error + ".\rThe data base table is unchanged.");
         EXPECT_EQ(view.gridModel()->cell(0, 1), QStringLiteral("Sydney"));
     }
 
-    // A missing workbook does nothing and says nothing.
+    // A missing workbook is reported by name.
     messages.log.clear();
     EXPECT_FALSE(ImportStationGrid(QString::fromStdString((dir / "ZELPHAR.xls").string()), view));
-    EXPECT_TRUE(messages.log.empty());
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].text.rfind("ZELPHAR.xls was not found in ", 0), 0u) << messages.log[0].text;
+}
+
+// Workbooks a fuzzer made from dxlist.xls: one crashes the workbook library,
+// one reads as a 461 x 13 sheet with every cell empty. Neither may take the
+// program down or replace the operator's table; each is named in a message.
+TEST_F(Workbook, DamagedWorkbooksNeverReplaceTheGrid) {
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"dxlist-crashes-reader.xls", "crashed the workbook library"},
+        {"dxlist-empty-sheet.xls", "holds no station"},
+    };
+    for (const auto& c : cases) {
+        GridView view;
+        SetupStationGrid(view);
+        view.gridModel()->setCell(0, 1, QStringLiteral("Sydney"));
+        view.gridModel()->setCell(0, 2, QStringLiteral("unsaved edit"));
+        messages.log.clear();
+        const std::string path = Write("ZELPHAR.xls", [&] {
+            std::ifstream in(std::string(KORVO_FIXTURES_DIR) + "/" + c.file, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }());
+        EXPECT_FALSE(ImportStationGrid(QString::fromStdString(path), view)) << c.file;
+        ASSERT_EQ(messages.log.size(), 1u) << c.file;
+        EXPECT_EQ(messages.log[0].kind, 'E');
+        EXPECT_EQ(messages.log[0].text.rfind("ZELPHAR.xls could not be imported: ", 0), 0u) << messages.log[0].text;
+        EXPECT_NE(messages.log[0].text.find(c.why), std::string::npos) << messages.log[0].text;
+        EXPECT_EQ(view.gridModel()->cell(0, 1), QStringLiteral("Sydney"));
+        EXPECT_EQ(view.gridModel()->cell(0, 2), QStringLiteral("unsaved edit"));
+    }
+}
+
+// A reader that crashes itself or never ends is stopped and reported.
+TEST_F(Workbook, ReaderCrashOrHangIsAMessage) {
+    const struct {
+        const char* script;
+        const char* why;
+    } cases[] = {
+        {"#!/bin/sh\nkill -SEGV $$\n", "crashed the workbook library"},
+        {"#!/bin/sh\nexec sleep 30\n", "took longer than"},
+        {"#!/bin/sh\nexit 0\n", "holds no station"},
+    };
+    for (const auto& c : cases) {
+        const std::string reader = Write("reader.sh", c.script);
+        fs::permissions(reader, fs::perms::owner_all);
+        StationReader() = {QString::fromStdString(reader), 500};
+        GridView view;
+        SetupStationGrid(view);
+        view.gridModel()->setCell(0, 1, QStringLiteral("Sydney"));
+        messages.log.clear();
+        EXPECT_FALSE(ImportStationGrid(QString::fromStdString(Fixture), view));
+        ASSERT_EQ(messages.log.size(), 1u) << c.script;
+        EXPECT_NE(messages.log[0].text.find(c.why), std::string::npos) << messages.log[0].text;
+        EXPECT_EQ(view.gridModel()->cell(0, 1), QStringLiteral("Sydney"));
+    }
 }
 
 TEST_F(Workbook, GridImportReportsCellsLeftOut) {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
+#include <vector>
 
 #include "cli_run.h"
 
@@ -118,6 +120,54 @@ TEST_F(Cli, BandFiguresOfTheMoonPath) {
     auto source = KeyValues(Korvo(at + " --source 8").out);
     EXPECT_EQ(source["dgrd_db"], "");
     EXPECT_EQ(source["mnr_db"], "");
+}
+
+// Every file the stations command cannot use: status 2, nothing on standard
+// output, one line on standard error naming the file and the reason. The two
+// workbooks are fuzzed copies of dxlist.xls: one crashes the workbook library,
+// one reads as a sheet of empty cells.
+TEST_F(Cli, StationsRefusesEveryUnusableFile) {
+    const std::string notStations = (std::filesystem::temp_directory_path() /
+                                     ("korvo_not_stations_" + std::to_string(::getpid()) + ".ini")).string();
+    std::ofstream(notStations) << "just some text\nwith two lines\n";
+    const std::string cellsInAFormatWithoutCells = notStations + ".old.ini";
+    std::ofstream(cellsInAFormatWithoutCells) << "[Grid]\r\nAbout=v0.43\r\n[Value]\r\n0 1=100Perth\r\n";
+    const struct {
+        std::string file, why;
+    } cases[] = {
+        {notStations, "holds no station table"},
+        {cellsInAFormatWithoutCells, "holds no station"},
+        {std::filesystem::temp_directory_path().string(), "is a folder"},
+        {"/dev/null", "holds no station table"},
+        {KORVO_FIXTURES_DIR "/dxlist-crashes-reader.xls", "crashed the workbook library"},
+        {KORVO_FIXTURES_DIR "/dxlist-empty-sheet.xls", "holds no station"},
+    };
+    for (const auto& c : cases)
+        for (const char* flag : {"", "--csv "}) {
+            const CliRun r = Korvo(std::string("stations ") + flag + c.file);
+            EXPECT_EQ(r.code, 2) << c.file;
+            EXPECT_TRUE(r.out.empty()) << c.file;
+            EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.why), std::string::npos) << c.file << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    std::filesystem::remove(notStations);
+    std::filesystem::remove(cellsInAFormatWithoutCells);
+}
+
+// --csv keeps the row numbers: line n is row n, empty rows as empty lines.
+TEST_F(Cli, StationsCsvKeepsRowNumbers) {
+    const CliRun plain = Korvo("stations " KORVO_FIXTURES_DIR "/dxlist.xls");
+    const CliRun rows = Korvo("stations --csv " KORVO_FIXTURES_DIR "/dxlist.xls");
+    ASSERT_EQ(rows.code, 0) << rows.err;
+    EXPECT_NE(rows.err.find("2 cells outside the table"), std::string::npos) << rows.err;
+    std::vector<std::string> lines;
+    for (size_t p = 0, e; (e = rows.out.find("\r\n", p)) != std::string::npos; p = e + 2)
+        lines.push_back(rows.out.substr(p, e - p));
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[1].rfind("Sydney,", 0), 0u);
+    EXPECT_EQ(lines[5].rfind(",,0.3,", 0), 0u) << lines[5];
+    EXPECT_LE(plain.out.size(), rows.out.size());
 }
 
 TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {

@@ -87,6 +87,12 @@ int main(int argc, char** argv) {
         windows.Form12->Calculate1Click();
         Settle(300);
         failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner.png"));
+        // Its message lies over the date panel; no button moves.
+        const QDate end = windows.Form12->DateTimePicker2->date();
+        windows.Form12->DateTimePicker2->setDate(windows.Form12->DateTimePicker1->date().addDays(-1));
+        Settle(200);
+        failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner-message.png"));
+        windows.Form12->DateTimePicker2->setDate(end);
         windows.Form12->CloseClick();
         g.Spatialoffset1Click();
         Settle(800);
@@ -96,6 +102,12 @@ int main(int argc, char** argv) {
         Settle(300);
         failures += !Save(windows.Form11.get(), out + QStringLiteral("/distance-calculator.png"));
         windows.Form11->CloseButtonClick();
+        // The data base window: the same table as the main window's grid.
+        Call(Screens().ShowDataBase);
+        windows.Form5->PG1->setCurrentCell(0, 4);
+        Settle(300);
+        failures += !Save(windows.Form5.get(), out + QStringLiteral("/data-base.png"));
+        windows.Form5->hide();
 #if HAVE_KORVO_SKY
         windows.Form3->close();
         g.Sources1Click();
