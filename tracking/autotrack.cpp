@@ -163,6 +163,8 @@ void TAutoTrack::StopMotorsIfRunning() {
 
 void TAutoTrack::DriveStep() {
     Drive.PollPosition();
+    Tracker.AfterPoll();
+    Tracker.SetTimeHeld(ClockFrozen == 1);
     Tracker.DriveCycle();
     if (isVisible()) DrawState();
 }
@@ -269,7 +271,21 @@ void TAutoTrack::FormActivate() {
     showing_ = false;
 }
 
+// Positions with a fixed meaning: azimuth 0..360, elevation 0..90.
+bool TAutoTrack::SettingInRange(NumEdit* e) {
+    const bool azimuth = e == ParkAz || e == TerAz || e == CWStop || e == CCWStop;
+    const bool elevation = e == ParkEl || e == TerEl || e == ElUpEndstop || e == ElDownEndStop;
+    if (!azimuth && !elevation) return true;
+    const ext v = e->value();
+    if (azimuth ? AzimuthInRange(v) : ElevationInRange(v)) return true;
+    Messages().Error(FormatDegrees(v) + "° is out of range: " +
+                     (azimuth ? "an azimuth must be 0 to 360°." : "an elevation must be 0 to 90°."));
+    FormActivate();  // the edit shows the value that was kept
+    return false;
+}
+
 void TAutoTrack::SettingChange(NumEdit* e) {
+    if (!SettingInRange(e)) return;
     TTrackerSettings& t = korvo::Tracker;
     const ext v = e->value();
     const int32_t i = e->intValue();
@@ -305,6 +321,12 @@ void TAutoTrack::SettingChange(NumEdit* e) {
 }
 
 void TAutoTrack::InterfaceTypeClick() {
+    const bool demo = InterfaceType->checkedId() == int(InterfaceKind::Demo);
+    // Demo drives nothing real: whatever runs now is stopped and the box let go.
+    if (demo) {
+        Tracker.StopMotorsClick();
+        CloseRotatorPort();
+    }
     korvo::Tracker.InterfaceType = InterfaceType->checkedId();
     OpenStoredRotatorPort();
     Timer2.SetEnabled(Drive.Kind() != InterfaceKind::Demo);
@@ -383,6 +405,11 @@ void TAutoTrack::SetPollInterval() {
 void TAutoTrack::Timer2Timer() {
     SetPollInterval();
     Drive.PollPosition();
+    Tracker.AfterPoll();
+    // Without a running cycle (a zero Clock timer loaded from a file, the
+    // cycle stopped by another screen) nothing would end a move: end it here.
+    if (!Timer1.IsRunning() && (Drive.AnyMotorOn() || RotatorState.AutoTrackOn || RotatorState.ParkMoveActive))
+        Tracker.StopMotorsClick();
     DrawState();
 }
 
@@ -429,6 +456,8 @@ void TAutoTrack::TrackingStart() {
     // before the screen opened: it may have been turned meanwhile.
     const InterfaceKind kind = Drive.Kind();
     const bool polled = kind == InterfaceKind::Digital || kind == InterfaceKind::Analog;
+    // While the sky map shows another time, the aim is not the antenna's.
+    Tracker.SetTimeHeld(ClockFrozen == 1);
     if (!polled || Drive.Readings() != readingsAtActivate_) Tracker.DriveCycle();
     DrawState();
 }
@@ -438,10 +467,7 @@ void TAutoTrack::ShowAstronomy() {
     const TClockState& c = ClockState;
     // 3. Aim source (the panel look follows from it in DrawState).
     const bool moon = SourceIndex == 1;
-    if (moon && !DxStation.DxSelected)
-        Tracker.SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
-    else
-        Tracker.SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
+    Tracker.AimAtFollowedSource();
     // 4. Transmit / receive period.
     if (HomeStation.SequenceShown == "N") {
         Label15->setText(QString());
@@ -542,6 +568,9 @@ void TAutoTrack::ShowPortStatus() {
     if (Drive.Kind() == InterfaceKind::Demo) {
         PortStatus->show(QStringLiteral("No port needed"));
         SetColours(PortStatus, Qt::black);
+    } else if (Drive.PortOpen() && Drive.Silent()) {
+        PortStatus->show(QStringLiteral("Port open, no replies"));
+        SetColours(PortStatus, Qt::red);
     } else if (Drive.PortOpen()) {
         PortStatus->show(QStringLiteral("Port open"));
         SetColours(PortStatus, QColor(0, 128, 0));
@@ -555,8 +584,9 @@ void TAutoTrack::DrawState() {
     const TRotatorState& s = RotatorState;
     Panel11->show(QString::number(static_cast<double>(s.AzIndicator), 'f', 2));
     Panel16->show(QString::number(static_cast<double>(s.ElIndicator), 'f', 2));
-    SetColours(Panel11, Drive.AzRunning() ? Qt::red : Navy);
-    SetColours(Panel16, Drive.ElRunning() ? Qt::red : Navy);
+    // A reading the box no longer confirms is drawn grey.
+    SetColours(Panel11, Drive.AzRunning() ? Qt::red : s.ReadingsStale ? Qt::gray : Navy);
+    SetColours(Panel16, Drive.ElRunning() ? Qt::red : s.ReadingsStale ? Qt::gray : Navy);
     const bool flags[4] = {s.AzRunCW, s.AzRunCCW, s.ElRunUp, s.ElRunDown};
     QToolButton* arrows[4] = {SpeedButton3, SpeedButton5, SpeedButton2, SpeedButton4};
     for (int d = 0; d < 4; ++d) {

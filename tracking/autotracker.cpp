@@ -37,7 +37,8 @@ ext AzimuthToGo(ext from, ext to, bool southern) {
 }
 
 int AxisDemand(ext toGo, int running, ext window, ext margin) {
-    if (running != 0) return toGo * running > window / 2 + margin ? running : 0;
+    (void)window;
+    if (running != 0) return toGo * running > margin ? running : 0;
     if (std::fabs(toGo) > window + margin) return toGo > 0 ? 1 : -1;
     return 0;
 }
@@ -109,6 +110,12 @@ void AutoTracker::StartFromPark() {
 void AutoTracker::SetSource(ext az, ext el) {
     s_.SourceAz = az;
     s_.SourceEl = el;
+}
+
+void AutoTracker::AimAtFollowedSource() {
+    const TPathFigures& p = PathFigures;
+    if (SourceIndex == 1 && !DxStation.DxSelected) SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
+    else SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
 }
 
 void AutoTracker::UpdateAutoPanel() {
@@ -262,12 +269,13 @@ void AutoTracker::Decide(bool mayStart) {
     s_.TargetAz = s_.SourceAz + lead;
     s_.TargetEl = s_.SourceEl + lead;
     const bool southern = IsSouthern(drive_.Home().LatHemisphere);
-    const ext azToGo = AzimuthToGo(s_.AzIndicator, s_.TargetAz, southern);
+    const ext azToGo = AzimuthToGo(s_.AzIndicator, s_.TargetAz, southern) - AzRunning() * drive_.CoastDegrees(true);
+    const ext elToGo = s_.TargetEl - s_.ElIndicator - ElRunning() * drive_.CoastDegrees(false);
     ApplyAz(AxisDemand(azToGo, AzRunning(), w, s_.AzMargin), mayStart, true);
-    ApplyEl(AxisDemand(s_.TargetEl - s_.ElIndicator, ElRunning(), w, s_.ElMargin), mayStart, true);
-    // The dead bands shown: the whole window at rest, half of it while running.
-    s_.AzDeadBand = AzRunning() ? w / 2 : w;
-    s_.ElDeadBand = ElRunning() ? w / 2 : w;
+    ApplyEl(AxisDemand(elToGo, ElRunning(), w, s_.ElMargin), mayStart, true);
+    // The dead bands shown: the window at rest, none while running.
+    s_.AzDeadBand = AzRunning() ? 0 : w;
+    s_.ElDeadBand = ElRunning() ? 0 : w;
 }
 
 void AutoTracker::ApplyAz(int demand, bool mayStart, bool demoStep) {
@@ -315,8 +323,8 @@ void AutoTracker::ParkMoveStep() { ParkDecide(true); }
 void AutoTracker::ParkDecide(bool mayStart) {
     const bool southern = IsSouthern(drive_.Home().LatHemisphere);
     if (!s_.ParkAzArrived) {
-        const ext toGo = AzimuthToGo(s_.AzIndicator, ext(t_.ParkAz), southern);
         const int running = AzRunning();
+        const ext toGo = AzimuthToGo(s_.AzIndicator, ext(t_.ParkAz), southern) - running * drive_.CoastDegrees(true);
         const int demand = AxisDemand(toGo, running, 0, s_.AzMargin);
         if (demand == 0) {
             if (running != 0 || mayStart) s_.ParkAzArrived = true;
@@ -324,8 +332,8 @@ void AutoTracker::ParkDecide(bool mayStart) {
         ApplyAz(demand, mayStart, true);
     }
     if (!s_.ParkElArrived) {
-        const ext toGo = ext(t_.ParkEl) - s_.ElIndicator;
         const int running = ElRunning();
+        const ext toGo = ext(t_.ParkEl) - s_.ElIndicator - running * drive_.CoastDegrees(false);
         const int demand = AxisDemand(toGo, running, 0, s_.ElMargin);
         if (demand == 0) {
             if (running != 0 || mayStart) s_.ParkElArrived = true;

@@ -28,9 +28,10 @@ ext MarginFor(ext pulsesPerDegree);
 ext AzimuthToGo(ext from, ext to, bool southern);
 
 // Which way an axis should run (+1 clockwise/up, -1, 0 stopped) for `toGo`
-// degrees still to go: a running axis stops once the aim is within half the
-// window (or passed), a resting one starts only when the aim leaves the
-// window. It never asks a running axis for the other direction directly.
+// degrees still to go: a running axis stops once it reaches the aim (within
+// the margin) or passes it, a resting one starts only when the aim leaves
+// the window; the window is the hysteresis. It never asks a running axis for
+// the other direction.
 int AxisDemand(ext toGo, int running, ext window, ext margin);
 
 // Operator values with a fixed meaning: azimuth 0..360, elevation 0..90.
@@ -59,6 +60,10 @@ public:
     void StartFromPark();
     // The source the antenna follows (home azimuth and elevation, degrees).
     void SetSource(ext az, ext el);
+    // The source from the shared figures of the last computation: the moon's
+    // home position to 0.01 degree when no DX station is chosen, else the two
+    // home pointing angles the live panels show.
+    void AimAtFollowedSource();
     // The look of the status panel for the present source elevation.
     void UpdateAutoPanel();
     // End stops, then the drive by interface type (Demo also simulates).

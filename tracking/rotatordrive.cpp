@@ -195,9 +195,35 @@ void RotatorDrive::TakeReading(ext az, ext el) {
     // One stray reading (a damaged byte, noise that happens to decode) would
     // swing the readout by hundreds of degrees: it must be confirmed first.
     if (!agrees) return;
+    // The reply tells where the antenna was when the request went out.
+    if (haveUsed_ && sentAt_ > usedAt_ && sentAt_ - usedAt_ < 3000) {
+        const ext dt = ext(sentAt_ - usedAt_);
+        ext dAz = az - work_.AzPosition;
+        if (dAz > 18000) dAz -= 36000;
+        if (dAz < -18000) dAz += 36000;
+        azRate_ = dAz / dt;
+        elRate_ = (el - work_.ElPosition) / dt;
+    } else {
+        azRate_ = elRate_ = 0;
+    }
+    haveUsed_ = true;
+    usedAt_ = sentAt_;
     work_.AzPosition = az;
     work_.ElPosition = el;
     GoodReading();
+}
+
+ext RotatorDrive::CoastDegrees(bool azimuth) const {
+    const InterfaceKind kind = Kind();
+    if (!haveUsed_ || (kind != InterfaceKind::Digital && kind != InterfaceKind::Analog)) return 0;
+    const bool running = azimuth ? AzRunning() : ElRunning();
+    if (!running) return 0;
+    const uint64_t now = tick_();
+    // Half a poll: the stop lands, on average, as close after the aim as before it.
+    const ext age = ext(now > usedAt_ ? now - usedAt_ : 0) + ext(std::max<int32_t>(PollIntervalMs(), 0)) / 2;
+    const ext rate = std::fabs(azimuth ? azRate_ : elRate_);
+    // Never more than a few degrees: a wild figure must not stop a motor early for good.
+    return std::min(ext(5), rate * age / 100);
 }
 
 void RotatorDrive::UseReply(InterfaceKind kind, const std::vector<uint8_t>& reply) {

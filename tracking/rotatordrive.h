@@ -115,6 +115,11 @@ public:
     // poll; the cycle runs it too, in case the poll timer is held up.
     void CheckWatchdog();
     bool Silent() const { return state_.ReadingsStale; }
+    // How far, degrees, a running axis will have turned beyond its last
+    // reading by the time a stop takes effect: the reading's age plus half a
+    // poll, at the rate the readings show. 0 for a
+    // position the host keeps itself (Pulse, Demo).
+    ext CoastDegrees(bool azimuth) const;
     // Replies that were incomplete, too long or implausible, since the start.
     uint64_t BadReplies() const { return badReplies_; }
     // AzIndicator and ElIndicator from the positions and the offsets.
@@ -160,6 +165,11 @@ private:
     bool havePrevious_ = false;
     ext prevAz_ = 0, prevEl_ = 0;
     uint64_t prevAt_ = 0;
+    // Rates from the last two used readings, hundredths per millisecond, and
+    // when the request of the last one went out.
+    ext azRate_ = 0, elRate_ = 0;
+    uint64_t usedAt_ = 0;
+    bool haveUsed_ = false;
     uint64_t badReplies_ = 0;
     bool reported_ = false;    // a port error was shown; not again until the port reopens
     bool deviceLost_ = false;  // the motors' true state is unknown

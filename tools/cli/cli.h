@@ -73,6 +73,9 @@ private:
 
 std::string Fixed(long double v, int decimals);
 
+// "digital", "pulse", "analog" or "demo" to the interface type number.
+int32_t ParseInterface(const std::string& text);
+
 struct Command {
     const char* Name;
     const char* Usage;
