@@ -62,8 +62,9 @@ bool EndStopMet(ext from, ext to, ext stop, int dir) {
         ext t = std::fmod(std::round(v), ext(36000));
         return t < 0 ? t + 36000 : t;
     };
+    // Standing on it: the reading as it is (0 is not a CW stop of 360).
+    if (std::round(to) == std::round(stop)) return true;
     const ext p = norm(from), n = norm(to), s = norm(stop);
-    if (n == s) return true;
     if (dir > 0) {
         if (n >= p) return p < s && s <= n;
         return p - n > 18000 && (s > p || s <= n);  // wrapped through north

@@ -109,15 +109,20 @@ int RunTrack(Args& a) {
 
     int rc = 0;
     bool endStopped = false;  // an end stop ended tracking: it is not switched on again
+    bool finished = false;    // timer events already queued must not start anything
+    QTimer cycle, poll, status, stopAfter;
     const auto finish = [&](int code) {
+        if (finished) return;
+        finished = true;
+        for (QTimer* t : {&cycle, &poll, &status, &stopAfter}) t->stop();
         tracker.StopMotorsClick();
         rc = code;
         QCoreApplication::exit(code);
     };
     StopSignals onSignals([&](int) { finish(0); });
 
-    QTimer cycle, poll, status, stopAfter;
     QObject::connect(&cycle, &QTimer::timeout, [&] {
+        if (finished) return;
         ComputeSource();
         tracker.AimAtFollowedSource();
         tracker.UpdateAutoPanel();
@@ -131,6 +136,7 @@ int RunTrack(Args& a) {
         if (drive.Silent() || (!demo && !drive.PortOpen())) finish(kExitSilentBox);
     });
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (finished) return;
         const bool wasOn = s.AutoTrackOn;
         drive.PollPosition();
         tracker.AfterPoll();
@@ -138,6 +144,7 @@ int RunTrack(Args& a) {
         if (drive.Silent() || !drive.PortOpen()) finish(kExitSilentBox);
     });
     QObject::connect(&status, &QTimer::timeout, [&] {
+        if (finished) return;
         const TClockState& c = ClockState;
         std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna az %s el %s motors %s%s\n", c.Year,
                     c.Month, c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(),
@@ -161,9 +168,9 @@ int RunTrack(Args& a) {
     }
     QCoreApplication::exec();
     // Every way out has sent the stop; the port closes (stopping again if a
-    // flag were still on) as it goes.
-    drive.AttachPort(nullptr);
+    // flag were still on) before the drive lets go of it.
     port.Close();
+    drive.AttachPort(nullptr);
     if (rc == kExitSilentBox)
         std::fprintf(stderr, "korvo-cli track: the rotator interface stopped answering or sent only nonsense; both "
                              "motors were stopped\n");
