@@ -325,8 +325,10 @@ void TForm9::ProfGrid1SelectCell(int, int row) {
         return;
     }
     // A single click only marks the row: the followed object (and with it a
-    // tracking antenna) changes on a double click.
+    // tracking antenna) changes on a double click. The user row opens its
+    // input, which changes nothing followed either.
     PendingSourceIndex = code;
+    if (code == UserPositionCode) Call(Screens().ShowUserRaDec);
 }
 
 void TForm9::FollowPlanet() {
@@ -342,7 +344,6 @@ void TForm9::ProfGrid1DblClick() {
         GridRow = RowOfSource(code);
     }
     SourceIndex = code;
-    if (code == UserPositionCode) Call(Screens().ShowUserRaDec);
     // The auto track window aims from what UpdatePlanet computes, so a planet
     // keeps Timer2 whichever screen takes over.
     FollowChosenObject();

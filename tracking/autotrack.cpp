@@ -406,9 +406,10 @@ void TAutoTrack::Timer2Timer() {
     SetPollInterval();
     Drive.PollPosition();
     Tracker.AfterPoll();
-    // Without a running cycle (a zero Clock timer loaded from a file, the
-    // cycle stopped by another screen) nothing would end a move: end it here.
-    if (!Timer1.IsRunning() && (Drive.AnyMotorOn() || RotatorState.AutoTrackOn || RotatorState.ParkMoveActive))
+    // A cycle that is on but cannot fire (a zero Clock timer loaded from a
+    // file) would never end a move: end it here.
+    if (Timer1.Enabled() && !Timer1.IsRunning() &&
+        (Drive.AnyMotorOn() || RotatorState.AutoTrackOn || RotatorState.ParkMoveActive))
         Tracker.StopMotorsClick();
     DrawState();
 }

@@ -169,6 +169,8 @@ TEST_F(AutoTrackScreen, ArrowsToggleTheirMotorAndStopActionsClearEverything) {
     at->CWClick();
     EXPECT_TRUE(s.AzRunCW);
     EXPECT_EQ(TextColour(at->Panel11), QColor(Qt::red));
+    at->CCWClick();  // against the running direction: a stop only
+    EXPECT_FALSE(at->Drive.AzRunning());
     at->CCWClick();
     EXPECT_TRUE(s.AzRunCCW && !s.AzRunCW);
     at->CCWClick();
