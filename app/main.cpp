@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     };
     korvo::StopSignals onSignals([&](int) {
         stopBoth();
-        QApplication::quit();
+        QCoreApplication::exit(0);  // quit() would let a window refuse to close
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, stopBoth);
     exitPort = &windows.ComScreen->ComPort1;
