@@ -64,6 +64,9 @@ bool EndStopMet(ext from, ext to, ext stop, int dir) {
     };
     // Standing on it: the reading as it is (0 is not a CW stop of 360).
     if (std::round(to) == std::round(stop)) return true;
+    // A stop beyond the circle (an overlapping rotator's 450) is never crossed
+    // by readings of 0..360.
+    if (stop < 0 || stop > 36000) return false;
     const ext p = norm(from), n = norm(to), s = norm(stop);
     if (dir > 0) {
         if (n >= p) return p < s && s <= n;

@@ -195,16 +195,24 @@ void RotatorDrive::TakeReading(ext az, ext el) {
     // One stray reading (a damaged byte, noise that happens to decode) would
     // swing the readout by hundreds of degrees: it must be confirmed first.
     if (!agrees) return;
-    // The reply tells where the antenna was when the request went out.
-    if (haveUsed_ && sentAt_ > usedAt_ && sentAt_ - usedAt_ < 3000) {
-        const ext dt = ext(sentAt_ - usedAt_);
-        ext dAz = az - work_.AzPosition;
+    // The reply tells where the antenna was when the request went out. Rates
+    // are taken over a second or more, so that a coarse reading (an Analog
+    // box's 1.4 degree steps) does not make them jump.
+    if (!haveUsed_ || sentAt_ < rateFromAt_ || sentAt_ - rateFromAt_ > 3000) {
+        azRate_ = elRate_ = 0;
+        rateFromAt_ = sentAt_;
+        rateFromAz_ = az;
+        rateFromEl_ = el;
+    } else if (sentAt_ - rateFromAt_ >= 1000) {
+        const ext dt = ext(sentAt_ - rateFromAt_);
+        ext dAz = az - rateFromAz_;
         if (dAz > 18000) dAz -= 36000;
         if (dAz < -18000) dAz += 36000;
         azRate_ = dAz / dt;
-        elRate_ = (el - work_.ElPosition) / dt;
-    } else {
-        azRate_ = elRate_ = 0;
+        elRate_ = (el - rateFromEl_) / dt;
+        rateFromAt_ = sentAt_;
+        rateFromAz_ = az;
+        rateFromEl_ = el;
     }
     haveUsed_ = true;
     usedAt_ = sentAt_;

@@ -165,10 +165,12 @@ private:
     bool havePrevious_ = false;
     ext prevAz_ = 0, prevEl_ = 0;
     uint64_t prevAt_ = 0;
-    // Rates from the last two used readings, hundredths per millisecond, and
-    // when the request of the last one went out.
+    // Rates from the used readings, hundredths per millisecond, and when the
+    // request of the last one went out.
     ext azRate_ = 0, elRate_ = 0;
     uint64_t usedAt_ = 0;
+    ext rateFromAz_ = 0, rateFromEl_ = 0;  // where the present rate baseline began
+    uint64_t rateFromAt_ = 0;
     bool haveUsed_ = false;
     uint64_t badReplies_ = 0;
     bool reported_ = false;    // a port error was shown; not again until the port reopens

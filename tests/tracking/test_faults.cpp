@@ -320,6 +320,27 @@ TEST_F(SteadyTrack, MovingSourceIsFollowedWithoutReversals) {
     EXPECT_NEAR(double(state.ElIndicator), double(state.SourceEl), 1.1);
 }
 
+// An Analog box over its full range reads in steps of 1.4 degrees: the
+// antenna still settles on the source, without a reversal.
+TEST_F(SteadyTrack, AnalogBoxOverItsFullRangeSettles) {
+    settings.InterfaceType = int32_t(InterfaceKind::Analog);
+    settings.AnalogTimer = 250;
+    settings.Az0Set = 0;
+    settings.Az5 = 360;
+    settings.El0Set = 0;
+    settings.El5 = 90;
+    StartSim({"--type", "analog", "--az", "100", "--el", "20", "--rate", "2"});
+    Open();
+    tracker.SetSource(106, 24);
+    tracker.AutoClick();
+    Run(7000, [](qint64) {});
+    EXPECT_FALSE(drive.AnyMotorOn()) << BoxLog::Read(LogPath()).Text();
+    EXPECT_NEAR(double(state.AzIndicator), 106, 1.5);
+    EXPECT_NEAR(double(state.ElIndicator), 24, 0.5);
+    const BoxLog log = BoxLog::Read(LogPath());
+    EXPECT_EQ(log.Reversals(), 0) << log.Text();
+}
+
 TEST_F(SteadyTrack, ParkAndMoveFinishAndStop) {
     StartSim({"--type", "digital", "--az", "100", "--el", "20", "--rate", "2"});
     Open();

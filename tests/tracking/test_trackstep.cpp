@@ -214,6 +214,7 @@ TEST_F(TrackRig, AzimuthEndStopIsMetWhenReachedOrCrossed) {
         {360, 0, 35990, 0, true, true},        {360, 0, 35980, 35990, true, false},
         {360, 0, 0, 20, true, false},          {360, 0, 10, 35990, false, true},
         {360, 0, 20, 10, false, false},        {60, 0, 5950, 7090, true, true},
+        {450, -90, 8950, 9050, true, false},   {450, -90, 27050, 26950, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << double(c.from) << " -> " << double(c.to) << (c.cw ? " CW" : " CCW"));
