@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "core/catalogue.h"
 #include "core/planetdisplay.h"
 #include "core/planetfmt.h"
 #include "core/sourcefigures.h"
@@ -323,11 +324,11 @@ void TForm9::ProfGrid1SelectCell(int, int row) {
         PendingSourceIndex = SourceIndex;
         return;
     }
-    SourceName = TrackableName(code);
-    SourceIndex = code;
-    GridRow = row;
+    // A single click only marks the row: the followed object (and with it a
+    // tracking antenna) changes on a double click. The user row opens its
+    // input, which changes nothing followed either.
     PendingSourceIndex = code;
-    if (row == 19) Call(Screens().ShowUserRaDec);
+    if (code == UserPositionCode) Call(Screens().ShowUserRaDec);
 }
 
 void TForm9::FollowPlanet() {
@@ -337,7 +338,12 @@ void TForm9::FollowPlanet() {
 }
 
 void TForm9::ProfGrid1DblClick() {
-    SourceIndex = PendingSourceIndex;
+    const int32_t code = PendingSourceIndex;
+    if (code != SourceIndex && code != 0 && code != 999) {
+        SourceName = TrackableName(code);
+        GridRow = RowOfSource(code);
+    }
+    SourceIndex = code;
     // The auto track window aims from what UpdatePlanet computes, so a planet
     // keeps Timer2 whichever screen takes over.
     FollowChosenObject();

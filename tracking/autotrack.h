@@ -96,6 +96,8 @@ public:
     void Label9DblClick();
     void Label16DblClick();
     void SettingChange(NumEdit* edit);
+    // False (with a message, the old value shown again) for a position out of range.
+    bool SettingInRange(NumEdit* edit);
 
     void Button1Click();  // calibration panel on
     void Button2Click();  // calibration panel off

@@ -1,7 +1,6 @@
 #include "tracking/autotracker.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,11 +10,6 @@
 #include "core/services.h"
 
 namespace korvo {
-
-uint64_t SteadyTickMs() {
-    using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 ext WindowWidthFor(int32_t trackingWindow) {
     static constexpr ext widths[6] = {0.0L, 0.1L, 0.2L, 0.5L, 1.0L, 5.0L};
@@ -28,14 +22,58 @@ ext MarginFor(ext pulsesPerDegree) {
     return 0.1L;
 }
 
+ext AzimuthToGo(ext from, ext to, bool southern) {
+    // Position along the travel, 0..360 from the cut.
+    auto travel = [southern](ext az) {
+        ext t = std::fmod(az + (southern ? 180 : 0), ext(360));
+        if (t < 0) t += 360;
+        // Hundredths decide, so that the offsets' binary fractions do not.
+        return std::round(t * 100) / 100;
+    };
+    ext a = travel(from), b = travel(to);
+    if (a == 0 && b > 180) a = 360;
+    if (b == 0 && a > 180) b = 360;
+    return b - a;
+}
+
+int AxisDemand(ext toGo, int running, ext window, ext margin) {
+    (void)window;
+    if (running != 0) return toGo * running > margin ? running : 0;
+    if (std::fabs(toGo) > window + margin) return toGo > 0 ? 1 : -1;
+    return 0;
+}
+
+bool AzimuthInRange(ext degrees) { return degrees >= 0 && degrees <= 360; }
+bool ElevationInRange(ext degrees) { return degrees >= 0 && degrees <= 90; }
+
+std::string FormatDegrees(ext v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10Lg", v);
+    return text;
+}
+
 namespace {
 
-// Indicator against a whole-degree target, compared in hundredths of a degree
-// so that the offsets' binary fractions do not spoil an exact arrival.
-int CompareHundredths(ext indicatorDeg, int32_t targetDeg) {
-    const long long a = std::llround(indicatorDeg * 100);
-    const long long b = static_cast<long long>(targetDeg) * 100;
-    return (a > b) - (a < b);
+// An end stop in hundredths, met when a reading reaches it or the travel
+// between two readings crosses it, also through north. `from` and `to` are
+// the two readings, `dir` the way the motor runs.
+bool EndStopMet(ext from, ext to, ext stop, int dir) {
+    auto norm = [](ext v) {
+        ext t = std::fmod(std::round(v), ext(36000));
+        return t < 0 ? t + 36000 : t;
+    };
+    // Standing on it: the reading as it is (0 is not a CW stop of 360).
+    if (std::round(to) == std::round(stop)) return true;
+    // A stop beyond the circle (an overlapping rotator's 450) is never crossed
+    // by readings of 0..360.
+    if (stop < 0 || stop > 36000) return false;
+    const ext p = norm(from), n = norm(to), s = norm(stop);
+    if (dir > 0) {
+        if (n >= p) return p < s && s <= n;
+        return p - n > 18000 && (s > p || s <= n);  // wrapped through north
+    }
+    if (n <= p) return n <= s && s < p;
+    return n - p > 18000 && (s < p || s >= n);
 }
 
 // A terrestrial position as a whole number, as the park target needs it.
@@ -47,6 +85,14 @@ std::optional<int32_t> WholeDegrees(ext value, std::string& error) {
     std::snprintf(text, sizeof text, "%.15Lg", value);
     error = "'" + std::string(text) + "' is not a valid integer value";
     return std::nullopt;
+}
+
+// A move target outside the rotator's range would run a motor for ever.
+bool TargetInRange(ext az, ext el, const char* what) {
+    if (AzimuthInRange(az) && ElevationInRange(el)) return true;
+    Messages().Error(std::string("The ") + what + " position " + FormatDegrees(az) + "° / " + FormatDegrees(el) +
+                     "° is out of range: azimuth must be 0 to 360°, elevation 0 to 90°.");
+    return false;
 }
 
 }  // namespace
@@ -70,6 +116,12 @@ void AutoTracker::SetSource(ext az, ext el) {
     s_.SourceEl = el;
 }
 
+void AutoTracker::AimAtFollowedSource() {
+    const TPathFigures& p = PathFigures;
+    if (SourceIndex == 1 && !DxStation.DxSelected) SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
+    else SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
+}
+
 void AutoTracker::UpdateAutoPanel() {
     if (s_.SourceEl < 0) s_.AutoPanel = AutoPanelLook::BelowHoriz;
     else if (s_.SourceEl > 0) s_.AutoPanel = s_.AutoTrackOn ? AutoPanelLook::On : AutoPanelLook::Off;
@@ -77,13 +129,15 @@ void AutoTracker::UpdateAutoPanel() {
 
 void AutoTracker::DriveCycle() {
     UpdateInhibits();
+    UpdateMargins();
+    drive_.CheckWatchdog();
     CheckEndStops();
     s_.Demo = drive_.Kind() == InterfaceKind::Demo;
     if (!s_.Demo) {
         TrackStep();
         return;
     }
-    if (s_.ParkMoveActive) ParkMoveStep();
+    if (s_.ParkMoveActive && !timeHeld_) ParkMoveStep();
     DemoStep();
     if (s_.AutoTrackOn) TrackStep();
 }
@@ -116,27 +170,30 @@ void AutoTracker::CheckEndStops() {
     const ext up = ext(t_.ElUpEndstop) * 100, down = ext(t_.ElDownEndStop) * 100;
     s_.UpEndStopRed = work_.ElPosition >= up;
     s_.DownEndStopRed = !(work_.ElPosition > down);
-    if ((work_.ElPosition >= up && s_.ElRunUp) || (work_.ElPosition <= down && s_.ElRunDown)) {
-        drive_.ElStopCommand();
-        StartInhibit(TrackAxis::El);
-        SetAutoTrack(false);
-    }
+    const bool elHit = (work_.ElPosition >= up && s_.ElRunUp) || (work_.ElPosition <= down && s_.ElRunDown);
 
-    // Azimuth stops act on exact hundredths of the measured position.
-    const long long az = std::llround(work_.AzPosition);
-    const long long cwStop = static_cast<long long>(t_.CWStop) * 100;
-    const long long ccwStop = static_cast<long long>(t_.CCWStop) * 100;
-    if (az != cwStop) s_.CWEndStopRed = false;
-    if (az != ccwStop) s_.CCWEndStopRed = false;
-    const bool atCW = az == cwStop && s_.AzRunCW;
-    const bool atCCW = az == ccwStop && s_.AzRunCCW;
+    const ext az = work_.AzPosition;
+    const ext from = haveLastAz_ ? lastAz_ : az;
+    lastAz_ = az;
+    haveLastAz_ = true;
+    const bool atCW = s_.AzRunCW && EndStopMet(from, az, ext(t_.CWStop) * 100, +1);
+    const bool atCCW = s_.AzRunCCW && EndStopMet(from, az, ext(t_.CCWStop) * 100, -1);
+    // A label stays red until the antenna is driven back from its stop.
+    if (s_.AzRunCCW) s_.CWEndStopRed = false;
+    if (s_.AzRunCW) s_.CCWEndStopRed = false;
+    if (!atCW && !atCCW && !elHit) return;
+    // The other axis was driven by the same decision that went wrong (a false
+    // reading, a runaway track): both stop.
+    drive_.StopAllCommand();
     if (atCW || atCCW) {
-        drive_.AzStopCommand();
         s_.CWEndStopRed = atCW;
         s_.CCWEndStopRed = atCCW;
         StartInhibit(TrackAxis::Az);
-        SetAutoTrack(false);
     }
+    if (elHit) StartInhibit(TrackAxis::El);
+    SetAutoTrack(false);
+    SetParkMove(false);
+    s_.ParkingLit = s_.MoveLit = false;
 }
 
 void AutoTracker::DemoStep() {
@@ -156,10 +213,27 @@ void AutoTracker::DemoStep() {
     drive_.RefreshReadouts();
 }
 
-void AutoTracker::TrackStep() {
-    UpdateInhibits();
+void AutoTracker::UpdateMargins() {
     s_.AzMargin = MarginFor(t_.PulseAz);
     s_.ElMargin = MarginFor(t_.PulseEl);
+    // A box that reports the position cannot be judged closer than half its
+    // smallest step: 0.1 degree for Digital, one of 255 readings for Analog.
+    switch (drive_.Kind()) {
+        case InterfaceKind::Digital:
+            s_.AzMargin = std::max(s_.AzMargin, ext(0.05L));
+            s_.ElMargin = std::max(s_.ElMargin, ext(0.05L));
+            break;
+        case InterfaceKind::Analog:
+            s_.AzMargin = std::max(s_.AzMargin, std::fabs(t_.Az5 - t_.Az0Set) / 255 / 2);
+            s_.ElMargin = std::max(s_.ElMargin, std::fabs(t_.El5 - t_.El0Set) / 255 / 2);
+            break;
+        default: break;
+    }
+}
+
+void AutoTracker::TrackStep() {
+    UpdateInhibits();
+    UpdateMargins();
 
     // Coarse pulse systems need a wider window than they can resolve. The
     // rules only ever raise the operator's choice.
@@ -177,6 +251,11 @@ void AutoTracker::TrackStep() {
         s_.WindowsArmed = true;
         s_.AzMoving = s_.ElMoving = false;
     }
+    if (timeHeld_) {
+        if (drive_.AnyMotorOn()) drive_.StopAllCommand();
+        s_.AzMoving = s_.ElMoving = false;
+        return;
+    }
     if (s_.ParkMoveActive) {
         ParkMoveStep();
         return;
@@ -185,143 +264,104 @@ void AutoTracker::TrackStep() {
         s_.AzMoving = s_.ElMoving = false;
         return;
     }
+    Decide(true);
+}
 
+void AutoTracker::Decide(bool mayStart) {
     const ext w = work_.WindowWidth;
     const ext lead = t_.TrackMode == 0 ? w : t_.TrackMode == 2 ? -w : 0;
     s_.TargetAz = s_.SourceAz + lead;
     s_.TargetEl = s_.SourceEl + lead;
-    AzimuthDecision();
-    ElevationDecision();
+    const bool southern = IsSouthern(drive_.Home().LatHemisphere);
+    const ext azToGo = AzimuthToGo(s_.AzIndicator, s_.TargetAz, southern) - AzRunning() * drive_.CoastDegrees(true);
+    const ext elToGo = s_.TargetEl - s_.ElIndicator - ElRunning() * drive_.CoastDegrees(false);
+    ApplyAz(AxisDemand(azToGo, AzRunning(), w, s_.AzMargin), mayStart, true);
+    ApplyEl(AxisDemand(elToGo, ElRunning(), w, s_.ElMargin), mayStart, true);
+    // The dead bands shown: the window at rest, none while running.
+    s_.AzDeadBand = AzRunning() ? 0 : w;
+    s_.ElDeadBand = ElRunning() ? 0 : w;
+}
+
+void AutoTracker::ApplyAz(int demand, bool mayStart, bool demoStep) {
+    const int running = AzRunning();
+    if (running != 0 && demand != running) {
+        drive_.AzStopCommand();
+        s_.AzMoving = false;
+        StartInhibit(TrackAxis::Az);
+        return;
+    }
+    if (demand == 0 || (running == 0 && (!mayStart || Held(TrackAxis::Az)))) return;
+    RunAz(demand > 0, demoStep);
+}
+
+void AutoTracker::ApplyEl(int demand, bool mayStart, bool demoStep) {
+    const int running = ElRunning();
+    if (running != 0 && demand != running) {
+        drive_.ElStopCommand();
+        s_.ElMoving = false;
+        StartInhibit(TrackAxis::El);
+        return;
+    }
+    if (demand == 0 || (running == 0 && (!mayStart || Held(TrackAxis::El)))) return;
+    RunEl(demand > 0, demoStep);
 }
 
 void AutoTracker::RunAz(bool clockwise, bool demoStep) {
-    if (!s_.AzMoving) {
-        s_.AzDeadBand = 0;
-        s_.AzMoving = true;
-    }
+    s_.AzMoving = true;
     if (demoStep && s_.Demo) work_.AzPosition += (clockwise ? 1 : -1) * StepHundredths(t_.PulseAz);
     if (clockwise && !s_.AzRunCW) drive_.AzRunCWCommand();
     if (!clockwise && !s_.AzRunCCW) drive_.AzRunCCWCommand();
 }
 
 void AutoTracker::RunEl(bool up, bool demoStep) {
-    if (!s_.ElMoving) {
-        s_.ElDeadBand = 0;
-        s_.ElMoving = true;
-    }
+    s_.ElMoving = true;
     if (demoStep && s_.Demo) work_.ElPosition += (up ? 1 : -1) * StepHundredths(t_.PulseEl);
     if (up && !s_.ElRunUp) drive_.ElRunUpCommand();
     if (!up && !s_.ElRunDown) drive_.ElRunDownCommand();
 }
 
-void AutoTracker::AzimuthDecision() {
-    const ext I = s_.AzIndicator, T = s_.TargetAz, M = s_.AzMargin;
-    ext& W = s_.AzDeadBand;
-    if (I - W - M <= T && T <= I + W + M) {
-        W = work_.WindowWidth;
-        s_.AzMoving = false;
-        if (drive_.AzRunning()) {
-            drive_.AzStopCommand();
-            StartInhibit(TrackAxis::Az);
-        }
-        return;
-    }
-    if (Held(TrackAxis::Az)) return;
-    if (IsSouthern(drive_.Home().LatHemisphere)) {
-        SouthernAzimuth(I, T, W);
-        return;
-    }
-    // North: azimuths compare as plain numbers, so the travel never crosses north.
-    if (T <= I + W) RunAz(false, true);
-    if (T >= I - W) RunAz(true, true);
-}
+void AutoTracker::ParkMoveStep() { ParkDecide(true); }
 
-void AutoTracker::SouthernAzimuth(ext I, ext T, ext& W) {
-    // The travel is cut at south: from 180 clockwise through north to 180.
-    const bool antennaWest = I > 180 && I < 359.99L;
-    const bool antennaEast = I > 0 && I < 180;
-    const ext source = s_.SourceAz;
-    if (source > 0 && source < 180) {
-        if (antennaWest) {
-            if (T > I + W) RunAz(false, false);
-            else if (T < I - W) RunAz(true, false);
-        } else if (antennaEast) {
-            if (T < I) RunAz(false, false);
-            else if (T > I) RunAz(true, false);
-        }
-    } else if (source > 180 && T < 359.99L) {
-        if (antennaWest) {
-            if (T > I + W) RunAz(true, false);
-            else if (T < I - W) RunAz(false, false);
-        } else if (antennaEast && T != I) {
-            RunAz(false, false);
-        }
-    }
-}
-
-void AutoTracker::ElevationDecision() {
-    const ext L = s_.ElIndicator, T = s_.TargetEl, O = s_.ElMargin;
-    ext& N = s_.ElDeadBand;
-    if (L - N - O <= T && T <= L + N + O) {
-        N = work_.WindowWidth;
-        s_.ElMoving = false;
-        if (drive_.ElRunning()) {
-            drive_.ElStopCommand();
-            StartInhibit(TrackAxis::El);
-        }
-        return;
-    }
-    if (Held(TrackAxis::El)) return;
-    if (T <= L + N) RunEl(false, true);
-    else if (T >= L - N) RunEl(true, true);
-}
-
-void AutoTracker::ParkMoveStep() {
-    const int az = CompareHundredths(s_.AzIndicator, t_.ParkAz);
-    const int el = CompareHundredths(s_.ElIndicator, t_.ParkEl);
+// Each axis runs to its target and is done once it arrives (or passes it);
+// an axis that is done is not driven back, so a park always finishes.
+void AutoTracker::ParkDecide(bool mayStart) {
     const bool southern = IsSouthern(drive_.Home().LatHemisphere);
-    auto moveAz = [&](bool clockwise) {
-        if (s_.Demo) work_.AzPosition += (clockwise ? 1 : -1) * StepHundredths(t_.PulseAz);
-        if (clockwise && !s_.AzRunCW) drive_.AzRunCWCommand();
-        if (!clockwise && !s_.AzRunCCW) drive_.AzRunCCWCommand();
-    };
-    auto moveEl = [&](bool up) {
-        if (s_.Demo) work_.ElPosition += (up ? 1 : -1) * StepHundredths(t_.PulseEl);
-        if (up && !s_.ElRunUp) drive_.ElRunUpCommand();
-        if (!up && !s_.ElRunDown) drive_.ElRunDownCommand();
-    };
-
-    if (az == 0) {
-        if (drive_.AzRunning()) {
-            drive_.AzStopCommand();
-            if (southern) StartInhibit(TrackAxis::Az);
+    if (!s_.ParkAzArrived) {
+        const int running = AzRunning();
+        const ext toGo = AzimuthToGo(s_.AzIndicator, ext(t_.ParkAz), southern) - running * drive_.CoastDegrees(true);
+        const int demand = AxisDemand(toGo, running, 0, s_.AzMargin);
+        if (demand == 0) {
+            if (running != 0 || mayStart) s_.ParkAzArrived = true;
         }
-    } else if (!Held(TrackAxis::Az)) {
-        if (!southern) {
-            moveAz(az < 0);
-        } else if (t_.ParkAz != 0 && t_.ParkAz != 180 && t_.ParkAz < 360) {
-            const bool antennaWest = s_.AzIndicator > 180, targetWest = t_.ParkAz > 180;
-            // Same half: straight there. Otherwise round through north.
-            moveAz(antennaWest == targetWest ? az < 0 : antennaWest);
-        }
+        ApplyAz(demand, mayStart, true);
     }
-
-    if (el == 0) {
-        if (drive_.ElRunning()) {
-            drive_.ElStopCommand();
-            StartInhibit(TrackAxis::El);
+    if (!s_.ParkElArrived) {
+        const int running = ElRunning();
+        const ext toGo = ext(t_.ParkEl) - s_.ElIndicator - running * drive_.CoastDegrees(false);
+        const int demand = AxisDemand(toGo, running, 0, s_.ElMargin);
+        if (demand == 0) {
+            if (running != 0 || mayStart) s_.ParkElArrived = true;
         }
-    } else if (!Held(TrackAxis::El)) {
-        if (el > 0) moveEl(false);
-        if (!s_.ElRunDown && el < 0) moveEl(true);
+        ApplyEl(demand, mayStart, true);
     }
-
-    if (az == 0 && el == 0) {
+    if (s_.ParkAzArrived && s_.ParkElArrived) {
         drive_.StopAllCommand();
         SetAutoTrack(false);
         SetParkMove(false);
         s_.ParkingLit = s_.MoveLit = false;
     }
+}
+
+void AutoTracker::AfterPoll() {
+    drive_.CheckWatchdog();
+    if (drive_.Kind() == InterfaceKind::Demo) return;
+    CheckEndStops();
+    if (timeHeld_) {
+        if (drive_.AnyMotorOn()) drive_.StopAllCommand();
+        return;
+    }
+    if (s_.ParkMoveActive) ParkDecide(false);
+    else if (s_.AutoTrackOn) Decide(false);
 }
 
 // ---------------------------------------------------------- operator actions
@@ -333,6 +373,7 @@ void AutoTracker::SetAutoTrack(bool on) {
 
 void AutoTracker::SetParkMove(bool on) {
     if (s_.ParkMoveActive != on) s_.WindowsArmed = false;
+    if (on && !s_.ParkMoveActive) s_.ParkAzArrived = s_.ParkElArrived = false;
     s_.ParkMoveActive = on;
 }
 
@@ -354,6 +395,11 @@ void AutoTracker::AutoClick() {
         StopMotorsClick();
         s_.WindowsArmed = false;
     } else if (!s_.AutoTrackOn) {
+        // A silent box gives no position to track by.
+        if (drive_.Silent()) {
+            Messages().Error(kStillSilentText);
+            return;
+        }
         SetAutoTrack(true);
         s_.AutoPanel = AutoPanelLook::On;
     } else {
@@ -378,25 +424,33 @@ void AutoTracker::KeyStop() {
 
 void AutoTracker::CWClick() {
     SetAutoTrack(false);
-    if (s_.AzRunCW) drive_.AzStopCommand();
+    // Pressed against the running direction it only stops: a motor is never
+    // reversed without a stop between.
+    if (s_.AzRunCW || s_.AzRunCCW) drive_.AzStopCommand();
     else drive_.AzRunCWCommand();
 }
 
 void AutoTracker::CCWClick() {
     SetAutoTrack(false);
-    if (s_.AzRunCCW) drive_.AzStopCommand();
+    // Pressed against the running direction it only stops: a motor is never
+    // reversed without a stop between.
+    if (s_.AzRunCCW || s_.AzRunCW) drive_.AzStopCommand();
     else drive_.AzRunCCWCommand();
 }
 
 void AutoTracker::UpArrowClick() {
     SetAutoTrack(false);
-    if (s_.ElRunUp) drive_.ElStopCommand();
+    // Pressed against the running direction it only stops: a motor is never
+    // reversed without a stop between.
+    if (s_.ElRunUp || s_.ElRunDown) drive_.ElStopCommand();
     else drive_.ElRunUpCommand();
 }
 
 void AutoTracker::DownArrowClick() {
     SetAutoTrack(false);
-    if (s_.ElRunDown) drive_.ElStopCommand();
+    // Pressed against the running direction it only stops: a motor is never
+    // reversed without a stop between.
+    if (s_.ElRunDown || s_.ElRunUp) drive_.ElStopCommand();
     else drive_.ElRunDownCommand();
 }
 
@@ -405,6 +459,7 @@ void AutoTracker::ParkingClick() {
     t_.ParkAz = s_.SavedParkAz;
     t_.ParkEl = s_.SavedParkEl;
     if (!s_.ParkMoveActive) {
+        if (!TargetInRange(t_.ParkAz, t_.ParkEl, "park")) return;
         SetParkMove(true);
         s_.ParkingLit = true;
         s_.WindowsArmed = false;
@@ -419,15 +474,16 @@ void AutoTracker::MoveClick() {
     std::string error;
     const auto az = WholeDegrees(t_.TerAz, error);
     const auto el = az ? WholeDegrees(t_.TerEl, error) : std::nullopt;
-    if (az && el) {
+    if (!az || !el) Messages().Error(error);
+    const bool starting = !s_.ParkMoveActive;
+    const bool usable = az && el && (!starting || TargetInRange(*az, *el, "terrestrial"));
+    if (usable) {
         t_.ParkAz = *az;
         t_.ParkEl = *el;
-    } else {
-        Messages().Error(error);
     }
-    if (!s_.ParkMoveActive) {
-        // A target that could not be read starts no move at all.
-        if (!az || !el) return;
+    if (starting) {
+        // A target that could not be read, or lies out of range, starts no move.
+        if (!usable) return;
         SetParkMove(true);
         s_.MoveLit = true;
         s_.WindowsArmed = false;

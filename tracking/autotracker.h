@@ -7,15 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/state.h"
 #include "tracking/rotatordrive.h"
 
 namespace korvo {
-
-// Monotonic milliseconds, injectable so that tests need no real waiting.
-using TickSource = std::function<uint64_t()>;
-uint64_t SteadyTickMs();
 
 enum class TrackAxis { Az, El };
 
@@ -23,6 +20,28 @@ enum class TrackAxis { Az, El };
 ext WindowWidthFor(int32_t trackingWindow);
 // The resolution margin that a pulses-per-degree setting allows, degrees.
 ext MarginFor(ext pulsesPerDegree);
+
+// Signed azimuth travel, degrees (positive clockwise), from one direction to
+// another along the rotator's travel: cut at north for a northern station,
+// at south for a southern one, so the way never crosses the cut. A direction
+// exactly on the cut counts as the end nearer the other one.
+ext AzimuthToGo(ext from, ext to, bool southern);
+
+// Which way an axis should run (+1 clockwise/up, -1, 0 stopped) for `toGo`
+// degrees still to go: a running axis stops once it reaches the aim (within
+// the margin) or passes it, a resting one starts only when the aim leaves
+// the window; the window is the hysteresis. It never asks a running axis for
+// the other direction.
+int AxisDemand(ext toGo, int running, ext window, ext margin);
+
+// Operator values with a fixed meaning: azimuth 0..360, elevation 0..90.
+bool AzimuthInRange(ext degrees);
+bool ElevationInRange(ext degrees);
+// Degrees as an operator typed them, for messages.
+std::string FormatDegrees(ext v);
+
+inline constexpr const char* kStillSilentText =
+    "The rotator interface is not answering: auto tracking stays off until its replies return";
 
 struct CalibrationFigure {
     enum Kind { Blank, Value, DivisionByZero } kind = Blank;
@@ -41,10 +60,21 @@ public:
     void StartFromPark();
     // The source the antenna follows (home azimuth and elevation, degrees).
     void SetSource(ext az, ext el);
+    // The source from the shared figures of the last computation: the moon's
+    // home position to 0.01 degree when no DX station is chosen, else the two
+    // home pointing angles the live panels show.
+    void AimAtFollowedSource();
     // The look of the status panel for the present source elevation.
     void UpdateAutoPanel();
     // End stops, then the drive by interface type (Demo also simulates).
     void DriveCycle();
+    // After each poll: the watchdog, the end stops and the stop of an axis
+    // that has arrived, judged on the newest reading. Nothing starts here.
+    void AfterPoll();
+    // While another time than the clock's is shown (the sky map stepped),
+    // the cycle holds both motors and commands no moves.
+    void SetTimeHeld(bool held) { timeHeld_ = held; }
+    bool TimeHeld() const { return timeHeld_; }
     void CheckEndStops();
     void TrackStep();
     void DemoStep();
@@ -77,11 +107,17 @@ public:
     CalibrationFigure PulsesPerDegree(TrackAxis axis, ext endPosition) const;
 
 private:
-    void AzimuthDecision();
-    void SouthernAzimuth(ext I, ext T, ext& W);
-    void ElevationDecision();
+    void Decide(bool mayStart);
+    // Carries out a demand for one axis: a running axis is stopped (and its
+    // inhibit started) before it may run the other way.
+    void ApplyAz(int demand, bool mayStart, bool demoStep);
+    void ApplyEl(int demand, bool mayStart, bool demoStep);
+    void ParkDecide(bool mayStart);
     void RunAz(bool clockwise, bool demoStep);
     void RunEl(bool up, bool demoStep);
+    void UpdateMargins();
+    int AzRunning() const { return s_.AzRunCW ? 1 : s_.AzRunCCW ? -1 : 0; }
+    int ElRunning() const { return s_.ElRunUp ? 1 : s_.ElRunDown ? -1 : 0; }
     void StartInhibit(TrackAxis axis);
     bool Held(TrackAxis axis);
 
@@ -90,6 +126,9 @@ private:
     TTrackerSettings& t_;
     TTrackerWork& work_;
     TickSource tick_;
+    bool timeHeld_ = false;
+    bool haveLastAz_ = false;
+    ext lastAz_ = 0;  // the azimuth of the last end-stop check, hundredths
 };
 
 }  // namespace korvo

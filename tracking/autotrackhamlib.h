@@ -27,7 +27,10 @@ public:
     bool Running() const { return rotator_.Running(); }
 
     void Poll() { drive_.TakeReading(); }
-    void Cycle() { drive_.Cycle(); }
+    void Cycle(bool timeHeld) {
+        drive_.SetTimeHeld(timeHeld);
+        drive_.Cycle();
+    }
     // A held arrow (0 CW, 1 CCW, 2 up, 3 down): moves while held, stops on release.
     void ArrowPressed(int arrow);
     void ArrowReleased(int arrow);

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -229,6 +230,12 @@ void OpenStoredRotatorPort() {
     if (theComScreen) theComScreen->OpenStoredPort();
 }
 
+void CloseRotatorPort() {
+    if (!theComScreen) return;
+    theComScreen->ComPort1.Close();
+    theComScreen->RefreshPortList();
+}
+
 // Demo and Hamlib need no box port (Hamlib opens its own device): the stored
 // one is opened when a type that talks to the interface box is in use.
 void TComScreen::OpenStoredPort() {
@@ -349,6 +356,18 @@ void TComScreen::TimerChange(QLineEdit* edit, int32_t& field) {
     const int32_t value = edit->text().trimmed().toInt(&ok);
     if (!ok) {
         Messages().Error("'" + edit->text().toStdString() + "' is not a valid integer value");
+        return;
+    }
+    // A zero interval stops that timer: with a motor running nothing would
+    // then stop it.
+    const TRotatorState& r = RotatorState;
+    const bool moving = r.AutoTrackOn || r.ParkMoveActive || r.AzRunCW || r.AzRunCCW || r.ElRunUp || r.ElRunDown;
+    if (value <= 0 && moving) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::number(field));
+        Messages().Error("A timer of " + std::to_string(value) +
+                         " ms would stop the tracking cycle while the antenna moves: it stays at " +
+                         std::to_string(field) + " ms. Stop the motors first.");
         return;
     }
     field = value;

@@ -79,5 +79,7 @@ private:
 
 // The set-up window's OpenStoredPort, if the window exists.
 void OpenStoredRotatorPort();
+// Closes the rotator port (a running motor is stopped first), as Demo needs none.
+void CloseRotatorPort();
 
 }  // namespace korvo

@@ -109,7 +109,9 @@ void HamlibDrive::Cycle() {
         lastCommand_.reset();
     }
     CheckEndStops();
-    if (s_.ParkMoveActive) ParkStep();
+    if (timeHeld_) {
+        if (moving_) StopAll();
+    } else if (s_.ParkMoveActive) ParkStep();
     else if (s_.AutoTrackOn) TrackStep();
     else if (moving_) StopAll();  // nothing asks for this move any more
 }

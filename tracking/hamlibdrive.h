@@ -64,6 +64,9 @@ public:
     void Cycle();
     // The drive's own move is forgotten (the operator takes over by hand).
     void ForgetMove();
+    // While the sky map shows a time that is not the clock's, the aim is not
+    // the antenna's: the rotator is held and no move is commanded.
+    void SetTimeHeld(bool held) { timeHeld_ = held; }
 
     bool HaveReading() const { return have_; }
     bool Moving() const { return moving_; }
@@ -92,7 +95,7 @@ private:
     HamlibReading reading_;
     DriveLimits limits_;
     uint64_t seen_ = 0, lastGood_ = 0, lastSent_ = 0;
-    bool have_ = false, reported_ = false, moving_ = false;
+    bool have_ = false, reported_ = false, moving_ = false, timeHeld_ = false;
     std::optional<std::pair<double, double>> lastCommand_;
     double aimAz_ = 0, aimEl_ = 0;  // the indicator direction of the present move
     bool azStill_ = false, elStill_ = false;  // the last two readings agree

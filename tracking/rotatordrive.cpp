@@ -1,21 +1,41 @@
 #include "tracking/rotatordrive.h"
 
+#include <chrono>
+#include <cmath>
+
 #include "core/services.h"
 
 namespace korvo {
 
 TRotatorState RotatorState;
 
+uint64_t SteadyTickMs() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 namespace {
-// A reply that never completes must not grow without end.
-constexpr std::size_t kMaxPending = 64;
+// Two readings in a row may differ by 2 degrees plus what a fast rotator
+// turns in the time between them (30 degrees a second), in hundredths.
+ext AllowedStep(uint64_t ms) { return 200 + 3 * ext(std::min<uint64_t>(ms, 60000)); }
+
+ext AzimuthApart(ext a, ext b) {
+    const ext d = std::fmod(std::fabs(a - b), ext(36000));
+    return std::min(d, 36000 - d);
+}
+
+std::size_t ReplySize(InterfaceKind kind) {
+    return kind == InterfaceKind::Digital ? rotor::DigitalReplySize : rotor::LevelReplySize;
+}
 }  // namespace
 
 RotatorDrive::RotatorDrive() : RotatorDrive(RotatorState, Tracker, TrackerWork, HomeStation) {}
 
 RotatorDrive::RotatorDrive(TRotatorState& state, TTrackerSettings& settings, TTrackerWork& work,
-                           THomeStation& home)
-    : state_(state), settings_(settings), work_(work), home_(home) {}
+                           THomeStation& home, TickSource tick)
+    : state_(state), settings_(settings), work_(work), home_(home), tick_(std::move(tick)) {
+    watchdog_.Reset(tick_());
+}
 
 RotatorDrive::~RotatorDrive() {
     if (port_) port_->SetListener(nullptr);
@@ -25,6 +45,7 @@ void RotatorDrive::AttachPort(IPort* port) {
     if (port_) port_->SetListener(nullptr);
     port_ = port;
     pending_.clear();
+    awaiting_ = false;
     if (port_) port_->SetListener(this);
 }
 
@@ -99,30 +120,156 @@ void RotatorDrive::Report(const std::string& text) {
     Messages().Error(text);
 }
 
+int32_t RotatorDrive::ReplyWaitMs() const { return std::max<int32_t>(300, 2 * PollIntervalMs()); }
+
 std::optional<std::vector<uint8_t>> RotatorDrive::TakeReply(std::size_t size) {
     if (!port_) return std::nullopt;
-    if (pendingKind_ != Kind()) pending_.clear();
+    if (pendingKind_ != Kind()) {
+        pending_.clear();
+        awaiting_ = false;
+    }
     pendingKind_ = Kind();
     std::vector<uint8_t> bytes;
     try {
         bytes = port_->ReadAvailable();
     } catch (const SerialError& e) {
+        awaiting_ = false;
         // A closed port refuses the read; a failing open one has lost its device.
         if (port_->IsOpen()) PortFailed(e.what());
         else Report(e.what());
         return std::nullopt;
     }
     reported_ = false;
-    // A reply split over two polls is completed by the next one; bytes beyond
-    // the reply are dropped.
+    // Bytes that come while no request is out belong to nothing: dropped.
+    if (!awaiting_) return std::nullopt;
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    if (pending_.size() < size) {
-        if (pending_.size() > kMaxPending) pending_.clear();
-        return std::nullopt;
+    if (pending_.size() == size) {
+        std::vector<uint8_t> reply;
+        reply.swap(pending_);
+        awaiting_ = false;
+        return reply;
     }
-    std::vector<uint8_t> reply(pending_.begin(), pending_.begin() + std::ptrdiff_t(size));
+    // Too many bytes: a reply joined with another, or noise. Too few for too
+    // long: a truncated reply. Neither is used.
+    if (pending_.size() > size || tick_() - sentAt_ >= uint64_t(ReplyWaitMs())) {
+        pending_.clear();
+        awaiting_ = false;
+        ++badReplies_;
+    }
+    return std::nullopt;
+}
+
+void RotatorDrive::SendRequest(InterfaceKind kind) {
     pending_.clear();
-    return reply;
+    bool sent = false;
+    switch (kind) {
+        case InterfaceKind::Digital:
+            sent = Send({rotor::DigitalPoll[0], rotor::DigitalPoll[1], rotor::DigitalPoll[2], rotor::DigitalPoll[3]});
+            break;
+        case InterfaceKind::Pulse: sent = Send({rotor::PulsePoll[0], rotor::PulsePoll[1]}); break;
+        case InterfaceKind::Analog: sent = Send({rotor::AnalogPoll[0], rotor::AnalogPoll[1]}); break;
+        case InterfaceKind::Demo: break;
+    }
+    if (sent && PortOpen()) {
+        awaiting_ = true;
+        pendingKind_ = kind;
+        sentAt_ = tick_();
+    }
+}
+
+void RotatorDrive::GoodReading() {
+    ++readings_;
+    watchdog_.Good(tick_());
+    state_.ReadingsStale = false;
+}
+
+void RotatorDrive::TakeReading(ext az, ext el) {
+    const uint64_t now = tick_();
+    const ext allowed = AllowedStep(now - prevAt_);
+    const bool agrees =
+        havePrevious_ && AzimuthApart(az, prevAz_) <= allowed && std::fabs(el - prevEl_) <= allowed;
+    havePrevious_ = true;
+    prevAz_ = az;
+    prevEl_ = el;
+    prevAt_ = now;
+    // One stray reading (a damaged byte, noise that happens to decode) would
+    // swing the readout by hundreds of degrees: it must be confirmed first.
+    if (!agrees) return;
+    // The reply tells where the antenna was when the request went out. Rates
+    // are taken over a second or more, so that a coarse reading (an Analog
+    // box's 1.4 degree steps) does not make them jump.
+    if (!haveUsed_ || sentAt_ < rateFromAt_ || sentAt_ - rateFromAt_ > 3000) {
+        azRate_ = elRate_ = 0;
+        rateFromAt_ = sentAt_;
+        rateFromAz_ = az;
+        rateFromEl_ = el;
+    } else if (sentAt_ - rateFromAt_ >= 1000) {
+        const ext dt = ext(sentAt_ - rateFromAt_);
+        ext dAz = az - rateFromAz_;
+        if (dAz > 18000) dAz -= 36000;
+        if (dAz < -18000) dAz += 36000;
+        azRate_ = dAz / dt;
+        elRate_ = (el - rateFromEl_) / dt;
+        rateFromAt_ = sentAt_;
+        rateFromAz_ = az;
+        rateFromEl_ = el;
+    }
+    haveUsed_ = true;
+    usedAt_ = sentAt_;
+    work_.AzPosition = az;
+    work_.ElPosition = el;
+    GoodReading();
+}
+
+ext RotatorDrive::CoastDegrees(bool azimuth) const {
+    const InterfaceKind kind = Kind();
+    if (!haveUsed_ || (kind != InterfaceKind::Digital && kind != InterfaceKind::Analog)) return 0;
+    const bool running = azimuth ? AzRunning() : ElRunning();
+    if (!running) return 0;
+    const uint64_t now = tick_();
+    // Half a poll: the stop lands, on average, as close after the aim as before it.
+    const ext age = ext(now > usedAt_ ? now - usedAt_ : 0) + ext(std::max<int32_t>(PollIntervalMs(), 0)) / 2;
+    const ext rate = std::fabs(azimuth ? azRate_ : elRate_);
+    // Never more than a few degrees: a wild figure must not stop a motor early for good.
+    return std::min(ext(5), rate * age / 100);
+}
+
+void RotatorDrive::UseReply(InterfaceKind kind, const std::vector<uint8_t>& reply) {
+    switch (kind) {
+        case InterfaceKind::Digital: {
+            const auto r = DecodeDigital(reply.data(), reply.size());
+            // The unused half-byte must be a digit too, and the position a real one.
+            if (!r || (reply[3] >> 4) > 9 || r->AzPosition > 36000 || r->ElPosition > 9000) {
+                ++badReplies_;
+                return;
+            }
+            TakeReading(r->AzPosition, r->ElPosition);
+            break;
+        }
+        case InterfaceKind::Pulse:
+            GoodReading();
+            CountPulses(reply[1], reply[0]);
+            break;
+        case InterfaceKind::Analog:
+            TakeReading(AnalogAzimuth(reply[1], settings_.Az5, settings_.Az0Set, IsSouthern(home_.LatHemisphere)),
+                        AnalogElevation(reply[0], settings_.El5, settings_.El0Set));
+            break;
+        case InterfaceKind::Demo: break;
+    }
+}
+
+void RotatorDrive::CheckWatchdog() {
+    if (Kind() == InterfaceKind::Demo) return;
+    const bool watching = AnyMotorOn() || state_.AutoTrackOn || state_.ParkMoveActive;
+    if (!watchdog_.Expired(tick_(), PollIntervalMs(), watching)) return;
+    const bool first = !state_.ReadingsStale;
+    state_.ReadingsStale = true;
+    StopAllCommand();
+    if (state_.AutoTrackOn || state_.ParkMoveActive) state_.WindowsArmed = false;
+    state_.AutoTrackOn = false;
+    state_.ParkMoveActive = false;
+    state_.ParkingLit = state_.MoveLit = false;
+    if (first) Messages().Error(kSilentBoxText);
 }
 
 void RotatorDrive::CountPulses(uint8_t azLevel, uint8_t elLevel) {
@@ -143,35 +290,16 @@ void RotatorDrive::CountPulses(uint8_t azLevel, uint8_t elLevel) {
 }
 
 void RotatorDrive::PollPosition() {
-    switch (Kind()) {
-        case InterfaceKind::Digital:
-            if (PortOpen() && Send({rotor::DigitalPoll[0], rotor::DigitalPoll[1], rotor::DigitalPoll[2],
-                                    rotor::DigitalPoll[3]})) {
-                if (auto reply = TakeReply(rotor::DigitalReplySize)) {
-                    if (auto r = DecodeDigital(reply->data(), reply->size())) {
-                        work_.AzPosition = r->AzPosition;
-                        work_.ElPosition = r->ElPosition;
-                        ++readings_;
-                    }
-                }
-            }
-            break;
-        case InterfaceKind::Pulse:
-            if (Send({rotor::PulsePoll[0], rotor::PulsePoll[1]}))
-                if (auto reply = TakeReply(rotor::LevelReplySize)) CountPulses((*reply)[1], (*reply)[0]);
-            break;
-        case InterfaceKind::Analog:
-            if (Send({rotor::AnalogPoll[0], rotor::AnalogPoll[1]})) {
-                if (auto reply = TakeReply(rotor::LevelReplySize)) {
-                    work_.ElPosition = AnalogElevation((*reply)[0], settings_.El5, settings_.El0Set);
-                    work_.AzPosition =
-                        AnalogAzimuth((*reply)[1], settings_.Az5, settings_.Az0Set, IsSouthern(home_.LatHemisphere));
-                    ++readings_;
-                }
-            }
-            break;
-        case InterfaceKind::Demo:
-            break;
+    const InterfaceKind kind = Kind();
+    if (kind != InterfaceKind::Demo) {
+        if (PortOpen()) {
+            if (auto reply = TakeReply(ReplySize(kind))) UseReply(kind, *reply);
+            if (!awaiting_ && PortOpen()) SendRequest(kind);
+        } else if (kind != InterfaceKind::Digital) {
+            // A level poll on a closed port still tries its read, which is refused.
+            TakeReply(ReplySize(kind));
+        }
+        CheckWatchdog();
     }
     RefreshReadouts();
 }
@@ -187,6 +315,9 @@ void RotatorDrive::BeforeClose() {
 
 void RotatorDrive::PortOpened() {
     pending_.clear();
+    awaiting_ = false;
+    havePrevious_ = false;
+    watchdog_.Reset(tick_());
     reported_ = false;
     // After a lost device nobody knows what the box was last told: start from "stopped".
     if (deviceLost_) {
@@ -198,6 +329,7 @@ void RotatorDrive::PortOpened() {
 void RotatorDrive::PortFailed(const std::string& text) {
     deviceLost_ = true;
     pending_.clear();
+    awaiting_ = false;
     TRotatorState& s = state_;
     s.AzRunCW = s.AzRunCCW = s.ElRunUp = s.ElRunDown = false;
     if (s.AutoTrackOn || s.ParkMoveActive) s.WindowsArmed = false;

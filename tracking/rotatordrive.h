@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -11,9 +12,17 @@
 
 #include "core/state.h"
 #include "tracking/portio.h"
+#include "tracking/replywatchdog.h"
 #include "tracking/rotorprotocol.h"
 
 namespace korvo {
+
+// Monotonic milliseconds, injectable so that tests need no real waiting.
+using TickSource = std::function<uint64_t()>;
+uint64_t SteadyTickMs();
+
+inline constexpr const char* kSilentBoxText =
+    "The rotator interface stopped answering: both motors were stopped";
 
 enum class AutoPanelLook { Off, On, BelowHoriz };
 
@@ -50,7 +59,11 @@ struct TRotatorState {
     // Park, terrestrial move and calibration.
     int32_t SavedParkAz = 0, SavedParkEl = 0;  // written by the main window's cycle
     bool ParkingLit = false, MoveLit = false;  // the Parking and Move panels are red
+    bool ParkAzArrived = false, ParkElArrived = false;  // axes of a park or move that are done
     ext CalStartAz = 0, CalStartEl = 0;
+    // No good reading for longer than the watchdog allows: the readouts are
+    // stale, the motors were stopped and tracking stays off until replies return.
+    bool ReadingsStale = false;
 };
 
 // The tracker's run-time state for the whole program.
@@ -60,7 +73,8 @@ class RotatorDrive : public IPortListener {
 public:
     // Works on the program's shared records.
     RotatorDrive();
-    RotatorDrive(TRotatorState& state, TTrackerSettings& settings, TTrackerWork& work, THomeStation& home);
+    RotatorDrive(TRotatorState& state, TTrackerSettings& settings, TTrackerWork& work, THomeStation& home,
+                 TickSource tick = SteadyTickMs);
     ~RotatorDrive() override;
     RotatorDrive(const RotatorDrive&) = delete;
     RotatorDrive& operator=(const RotatorDrive&) = delete;
@@ -89,9 +103,25 @@ public:
     // The poll interval the present type asks for, milliseconds (0 for Demo,
     // which does not poll).
     int32_t PollIntervalMs() const;
-    // One position poll: request, take the bytes already queued, decode,
-    // refresh the readouts.
+    // One position poll: take the reply to the last request if the whole of
+    // it has come, use it if it is plausible, then ask again (bytes nobody
+    // asked for are dropped first); refresh the readouts and run the watchdog.
+    // Only one request is out at a time: a late reply is waited for, up to
+    // ReplyWaitMs, rather than joined with the next one.
     void PollPosition();
+    int32_t ReplyWaitMs() const;
+    // Whether the box is answering: stops both motors, ends auto tracking and
+    // park moves and says so once when it has not for too long. Run by every
+    // poll; the cycle runs it too, in case the poll timer is held up.
+    void CheckWatchdog();
+    bool Silent() const { return state_.ReadingsStale; }
+    // How far, degrees, a running axis will have turned beyond its last
+    // reading by the time a stop takes effect: the reading's age plus half a
+    // poll, at the rate the readings show. 0 for a
+    // position the host keeps itself (Pulse, Demo).
+    ext CoastDegrees(bool azimuth) const;
+    // Replies that were incomplete, too long or implausible, since the start.
+    uint64_t BadReplies() const { return badReplies_; }
     // AzIndicator and ElIndicator from the positions and the offsets.
     void RefreshReadouts();
     // Position replies decoded so far (Digital and Analog), so that a screen
@@ -112,6 +142,11 @@ public:
 private:
     bool Send(std::initializer_list<uint8_t> bytes);
     std::optional<std::vector<uint8_t>> TakeReply(std::size_t size);
+    void SendRequest(InterfaceKind kind);
+    void UseReply(InterfaceKind kind, const std::vector<uint8_t>& reply);
+    // A decoded position: used once the reading before agrees with it.
+    void TakeReading(ext azHundredths, ext elHundredths);
+    void GoodReading();
     void Report(const std::string& text);
     void CountPulses(uint8_t azLevel, uint8_t elLevel);
 
@@ -120,8 +155,24 @@ private:
     TTrackerWork& work_;
     THomeStation& home_;
     IPort* port_ = nullptr;
+    TickSource tick_;
+    ReplyWatchdog watchdog_;
     std::vector<uint8_t> pending_;  // a reply that has not fully arrived yet
     InterfaceKind pendingKind_ = InterfaceKind::Demo;
+    bool awaiting_ = false;  // a request is out and its reply not complete
+    uint64_t sentAt_ = 0;
+    // The last plausible reading, used or not: the next must agree with it.
+    bool havePrevious_ = false;
+    ext prevAz_ = 0, prevEl_ = 0;
+    uint64_t prevAt_ = 0;
+    // Rates from the used readings, hundredths per millisecond, and when the
+    // request of the last one went out.
+    ext azRate_ = 0, elRate_ = 0;
+    uint64_t usedAt_ = 0;
+    ext rateFromAz_ = 0, rateFromEl_ = 0;  // where the present rate baseline began
+    uint64_t rateFromAt_ = 0;
+    bool haveUsed_ = false;
+    uint64_t badReplies_ = 0;
     bool reported_ = false;    // a port error was shown; not again until the port reopens
     bool deviceLost_ = false;  // the motors' true state is unknown
     uint64_t readings_ = 0;

@@ -1,5 +1,7 @@
 #include "tracking/serialport.h"
 
+#include <unistd.h>
+
 #include "tracking/comports.h"
 
 namespace korvo {
@@ -28,10 +30,14 @@ void SerialPort::Open() {
     port_.setPortName(QString::fromStdString(device));
     failed_ = false;
     if (!port_.open(QIODevice::ReadWrite)) {
-        const std::string why = port_.errorString().toStdString();
+        const QString why = port_.errorString();
         const int code = int(port_.error());
         port_.clearError();
-        throw SerialError("Could not open " + name_ + " (" + device + "): " + why, code);
+        // The driver's words for a lock held by another program mean nothing to an operator.
+        if (why.contains(QStringLiteral("lock"), Qt::CaseInsensitive) ||
+            why.contains(QStringLiteral("busy"), Qt::CaseInsensitive))
+            throw SerialError(name_ + " is in use by another program", code);
+        throw SerialError("Could not open " + name_ + " (" + device + "): " + why.toStdString(), code);
     }
     ApplyAll();
     if (listener_) listener_->PortOpened();
@@ -62,7 +68,8 @@ void SerialPort::OnError(QSerialPort::SerialPortError error) {
 
 QString SerialPort::FailureText() const {
     return "The serial device " + QString::fromStdString(name_) + " stopped working (" + failText_ +
-           "). The port has been closed; choose it again in ComPort Set Up when the device is back.";
+           "). The port has been closed; the antenna may still be turning if the interface holds its relays: "
+           "check it. Choose the port again in ComPort Set Up when the device is back.";
 }
 
 void SerialPort::HandleFailure() {
@@ -208,6 +215,18 @@ void SerialPort::ApplySettings(const TSerialSettings& s, bool lineSettings) {
     SetRts(LineControlForIndex(s.RtsIndex));
     SetXonXoff(XonXoffForIndex(s.XonXoffIndex));
     for (int i = 1; i <= 8; ++i) SetOption(i, s.Options[i - 1] != 0);
+}
+
+void SerialPort::WriteAtExit(const uint8_t* data, std::size_t size) {
+    if (!port_.isOpen()) return;
+    const int fd = int(port_.handle());
+    if (fd < 0) return;
+    std::size_t done = 0;
+    for (int tries = 0; done < size && tries < 50; ++tries) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n > 0) done += std::size_t(n);
+        else if (n < 0) ::usleep(2000);
+    }
 }
 
 bool SerialPort::Probe(const std::string& name) {

@@ -62,6 +62,10 @@ public:
     // How long a write may wait for the previous one, milliseconds.
     void SetWriteTimeout(int ms) { writeTimeoutMs_ = ms; }
 
+    // Straight to the device, bypassing Qt's buffers and event loop: for the
+    // last stop when the program is ending and nothing else can run.
+    void WriteAtExit(const uint8_t* data, std::size_t size);
+
     // Whether the device of a port name can be opened now (opened and closed
     // again at once).
     static bool Probe(const std::string& name);

@@ -188,6 +188,26 @@ TEST_F(SimTrack, ChangingThePortStopsTheMotorsOnTheOldOne) {
     EXPECT_TRUE(messages.log.empty());
 }
 
+// Demo drives nothing real: choosing it stops what runs and lets the box go,
+// so that no later command reaches it.
+TEST_F(SimTrack, ChoosingDemoStopsTheMotorsAndClosesThePort) {
+    korvo::Tracker.InterfaceType = 0;
+    StartSim({"--type", "digital", "--az", "100", "--el", "10"});
+    OpenAutoTrack();
+    at->CWClick();
+    at->UpArrowClick();
+    at->InterfaceType->button(3)->setChecked(true);
+    at->InterfaceTypeClick();
+    EXPECT_FALSE(com->ComPort1.IsOpen());
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+    Cycle();
+    EXPECT_EQ(at->PortStatus->text(), QStringLiteral("No port needed"));
+    at->CCWClick();  // the simulated antenna only
+    ASSERT_TRUE(WaitFor([&] { return MotorBytes().size() >= 6; }, 3000)) << Hex(MotorBytes());
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(MotorBytes(), (std::vector<int>{0x08, 0x10, 0x09, 0x12, 0x08, 0x10})) << Hex(MotorBytes());
+}
+
 TEST_F(SimTrack, LostDeviceWhileTrackingIsReportedOnceAndTheScreenGoesOn) {
     korvo::Tracker.InterfaceType = 0;
     StartSim(QStringList{"--type", "digital", "--rate", "1"} + Degrees("--az", MoonAz() - 20) +

@@ -169,6 +169,8 @@ TEST_F(AutoTrackScreen, ArrowsToggleTheirMotorAndStopActionsClearEverything) {
     at->CWClick();
     EXPECT_TRUE(s.AzRunCW);
     EXPECT_EQ(TextColour(at->Panel11), QColor(Qt::red));
+    at->CCWClick();  // against the running direction: a stop only
+    EXPECT_FALSE(at->Drive.AzRunning());
     at->CCWClick();
     EXPECT_TRUE(s.AzRunCCW && !s.AzRunCW);
     at->CCWClick();
@@ -283,6 +285,65 @@ TEST_F(AutoTrackScreen, SettingsEditsStoreAndRedisplay) {
     at->AeWindowClick();
     EXPECT_EQ(korvo::Tracker.TrackingWindow, 5);
     EXPECT_EQ(TrackerWork.WindowWidth, 5);
+}
+
+// Positions with a fixed meaning are range-checked as they are typed: the
+// old value stays (a park azimuth of 1230 would run a motor for ever).
+TEST_F(AutoTrackScreen, OutOfRangePositionsAreRefusedWithAMessage) {
+    OpenAutoTrack();
+    const int32_t park = korvo::Tracker.ParkAz;
+    const struct {
+        NumEdit* edit;
+        const char* text;
+    } cases[] = {{at->ParkAz, "1230"}, {at->TerEl, "95"}, {at->CWStop, "361"}, {at->ElDownEndStop, "-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.log.clear();
+        c.edit->setText(QString::fromLatin1(c.text));
+        at->SettingChange(c.edit);
+        ASSERT_EQ(messages.log.size(), 1u);
+        EXPECT_NE(messages.log[0].text.find("out of range"), std::string::npos) << messages.log[0].text;
+    }
+    EXPECT_EQ(korvo::Tracker.ParkAz, park);
+    EXPECT_EQ(at->ParkAz->intValue(), park);
+    EXPECT_EQ(korvo::Tracker.CWStop, 450) << "the rig's stop stays";
+}
+
+// A timer of 0 would stop the cycle that ends a move: refused while the
+// antenna moves, accepted at rest.
+TEST_F(AutoTrackScreen, ZeroTimersAreRefusedWhileTheAntennaMoves) {
+    OpenAutoTrack();
+    at->CWClick();
+    com->ClockTimer->setText(QString());
+    com->ClockTimerChange();
+    EXPECT_EQ(korvo::Tracker.ClockTimer, 20);
+    EXPECT_EQ(com->ClockTimer->text(), QStringLiteral("20"));
+    com->DigitalTimer->setText(QStringLiteral("0"));
+    com->DigitalTimerChange();
+    EXPECT_EQ(korvo::Tracker.DigitalTimer, 5);
+    EXPECT_EQ(messages.log.size(), 2u);
+    at->StopMotorsClick();
+    com->ClockTimer->setText(QStringLiteral("0"));
+    com->ClockTimerChange();
+    EXPECT_EQ(korvo::Tracker.ClockTimer, 0);
+}
+
+// Stepping the sky map's date must not slew the antenna to where the source
+// will be: the cycle holds both motors until the map shows the clock again.
+TEST_F(AutoTrackScreen, SkyMapAtAnotherTimeHoldsTheMotors) {
+    OpenAutoTrack();
+    const TRotatorState& s = RotatorState;
+    at->AutoClick();
+    ASSERT_TRUE(CycleUntil([&] { return at->Drive.AnyMotorOn(); }, 3000));
+    at->NoiseScreen1Click();
+    windows->Form7->DayAddClick();  // F2
+    Cycle();
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+    for (int i = 0; i < 5; ++i) Cycle();
+    EXPECT_FALSE(at->Drive.AnyMotorOn()) << "held while the map shows another day";
+    EXPECT_TRUE(s.AutoTrackOn);
+    windows->Form7->ResetOffSetAClick();  // F1: back to the clock
+    EXPECT_TRUE(CycleUntil([&] { return at->Drive.AnyMotorOn(); }, 3000)) << "tracking resumes";
 }
 
 TEST_F(AutoTrackScreen, PlanetTextsComeFromThePlanetRoutine) {

@@ -187,8 +187,22 @@ TEST_F(SourcesTest, UserRowOpensTheInputAndItsPositionIsFollowed) {
     EXPECT_FALSE(f9->Timer1->isActive());
 }
 
-TEST_F(SourcesTest, ClosingWithAPlanetSelectedKeepsItComputed) {
+// A single click only marks a row: what is followed (and what a tracking
+// antenna points at) changes on a double click alone.
+TEST_F(SourcesTest, SingleClickChangesNothingFollowed) {
+    const int32_t before = SourceIndex;
+    f9->ProfGrid1SelectCell(0, 8);  // Cygnus A
+    EXPECT_EQ(SourceIndex, before);
     f9->ProfGrid1SelectCell(0, 25);  // Saturn, selected only
+    f9->CloseButtonClick();
+    EXPECT_EQ(SourceIndex, before);
+    EXPECT_FALSE(f9->Timer2->isActive());
+    EXPECT_TRUE(g->isVisible());
+}
+
+TEST_F(SourcesTest, ClosingWithAPlanetChosenKeepsItComputed) {
+    f9->ProfGrid1SelectCell(0, 25);  // Saturn
+    f9->ProfGrid1DblClick();
     f9->CloseButtonClick();
     EXPECT_EQ(SourceIndex, 104);
     EXPECT_TRUE(f9->Timer2->isActive());

@@ -83,6 +83,37 @@ TEST_F(Cli, HomeFileRoundTrip) {
     std::filesystem::remove(file);
 }
 
+// A saved record has every tracker setting it needs; korvo-cli track
+// follows the moon with it (Demo here, no box needed).
+TEST_F(Cli, HomeSaveWritesATrackerThatTracks) {
+    const auto file = std::filesystem::temp_directory_path() / ("korvo-cli-track-" + std::to_string(::getpid()) + ".dat");
+    CliRun r = Korvo("home-save " + file.string() +
+                     " --home 52.8125 6.3961 1 --interface digital --pulses 100 50 --park 90 10 --az-stops 5 355"
+                     " --el-stops 1 89 --poll-ms 200 --clock-ms 150 --window 2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto kv = KeyValues(Korvo("home-show " + file.string()).out);
+    EXPECT_EQ(kv["interface_type"], "0");
+    EXPECT_EQ(kv["pulses_az"], "100.0");
+    EXPECT_EQ(kv["pulses_el"], "50.0");
+    EXPECT_EQ(kv["park"], "90 10");
+    EXPECT_EQ(kv["az_stops"], "5 355");
+    EXPECT_EQ(kv["el_stops"], "1 89");
+    EXPECT_EQ(kv["poll_ms"], "200 200 200");
+    EXPECT_EQ(kv["clock_ms"], "150");
+    EXPECT_EQ(kv["tracking_window"], "2");
+    if (Korvo("--help").out.find("track") == std::string::npos) {
+        std::filesystem::remove(file);
+        GTEST_SKIP() << "korvo-cli built without the rotator core";
+    }
+    r = Korvo("track --home-file " + file.string() + " --interface demo --for 1.5 --at 2026-12-12T16:30:00");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
+    const CliRun bad = Korvo("track --home-file " + file.string() + " --device /dev/korvo-no-such-device");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("/dev/korvo-no-such-device"), std::string::npos) << bad.err;
+    std::filesystem::remove(file);
+}
+
 TEST_F(Cli, StationsAsCsv) {
     const CliRun r = Korvo("stations " KORVO_DATA_DIR "/ZELPHAR.ini");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -196,6 +227,11 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {
         {"spatial --at 2006-01-01T00:00:00 --home 0 0 0 --shift -60000000", "--shift"},
         {"home-save /tmp/x.dat --home 0 0 0 --clock X", "clock"},
         {"home-save /tmp/x.dat --home 0 0 0 --summer 2", "summer"},
+        {"home-save /tmp/korvo-never.dat --home 0 0 0 --park 1230 0", "park and end stop azimuths"},
+        {"home-save /tmp/korvo-never.dat --home 0 0 0 --el-stops 0 95", "elevations must be 0..90"},
+        {"home-save /tmp/korvo-never.dat --home 0 0 0 --poll-ms 0", "poll interval"},
+        {"home-save /tmp/korvo-never.dat --home 0 0 0 --pulses 0 10", "pulses per degree"},
+        {"home-save /tmp/korvo-never.dat --home 0 0 0 --interface rs232", "interface must be"},
     };
     for (const Case& c : cases) {
         const CliRun r = Korvo(c.args);

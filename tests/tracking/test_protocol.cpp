@@ -1,6 +1,7 @@
 // Reply decoding, pulse counting, azimuth wraps and the port name map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,7 +102,8 @@ TEST(AzimuthWrap, CountedAndSimulatedPositionsWrapDifferently) {
     }
 }
 
-// The drive's poll of each type, through a fake port.
+// The drive's poll of each type, through a fake port. One request is out at
+// a time and its reply is taken by a later poll, as with a real box.
 class PollTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,13 +111,21 @@ protected:
         settings.PulseAz = 10;
         settings.PulseEl = 20;
         settings.PulsePolarity = 1;
+        settings.DigitalTimer = settings.AnalogTimer = settings.PulseTimer = 50;
         home.LatHemisphere = "N";
         drive.AttachPort(&port);
     }
     void TearDown() override { SetMessageService(nullptr); }
+    // A request is out (sent now if none was), then the box's reply arrives.
     void Poll(Bytes reply) {
+        drive.PollPosition();
         port.replies.push_back(std::move(reply));
         drive.PollPosition();
+    }
+    // A position is used once two replies in a row agree.
+    void Read(const Bytes& reply) {
+        Poll(reply);
+        Poll(reply);
     }
 
     TRotatorState state;
@@ -124,13 +134,14 @@ protected:
     THomeStation home;
     FakePort port;
     RecordingMessageService messages;
-    RotatorDrive drive{state, settings, work, home};
+    uint64_t now = 10000;
+    RotatorDrive drive{state, settings, work, home, [this] { return now; }};
 };
 
 TEST_F(PollTest, EachTypeWritesItsRequestAndDecodesItsReply) {
     settings.InterfaceType = int32_t(InterfaceKind::Digital);
     settings.AzIndicatorSet = 1.5L;
-    Poll({0x21, 0x35, 0x87, 0x05});
+    Read({0x21, 0x35, 0x87, 0x05});
     EXPECT_EQ(port.writes.back(), (Bytes{0x80, 0xA0, 0xC0, 0xE0}));
     EXPECT_EQ(work.AzPosition, 31250);
     EXPECT_EQ(work.ElPosition, 7850);
@@ -140,7 +151,7 @@ TEST_F(PollTest, EachTypeWritesItsRequestAndDecodesItsReply) {
     settings.InterfaceType = int32_t(InterfaceKind::Analog);
     settings.Az5 = 360;
     settings.El5 = 90;
-    Poll({255, 0});  // elevation first, then azimuth
+    Read({255, 0});  // elevation first, then azimuth
     EXPECT_EQ(port.writes.back(), (Bytes{0x96, 0x97}));
     EXPECT_EQ(work.AzPosition, 0);
     EXPECT_EQ(work.ElPosition, 9000);
@@ -156,16 +167,93 @@ TEST_F(PollTest, EachTypeWritesItsRequestAndDecodesItsReply) {
     EXPECT_TRUE(messages.log.empty());
 }
 
-TEST_F(PollTest, SplitReplyIsCompletedByTheNextPollAndExtraBytesAreDropped) {
+TEST_F(PollTest, SplitReplyIsCompletedWithoutANewRequestInBetween) {
     settings.InterfaceType = int32_t(InterfaceKind::Digital);
     work.AzPosition = 100;
-    Poll({0x21, 0x35});
-    EXPECT_EQ(work.AzPosition, 100);  // keeps the last value
-    Poll({0x87, 0x05, 0x99, 0x99});
+    Read({0x21, 0x35, 0x87, 0x05});
+    const auto requests = port.writes.size();  // the last of them is out
+    port.replies.push_back({0x21});
+    drive.PollPosition();
+    EXPECT_EQ(port.writes.size(), requests) << "a second request while a reply is arriving joins the two";
+    port.replies.push_back({0x34, 0x87, 0x05});
+    drive.PollPosition();
+    EXPECT_EQ(work.AzPosition, 31240);
+}
+
+// Bytes that cannot be this poll's whole reply, or a position no rotator has,
+// never reach the readout and do not count as an answer.
+TEST_F(PollTest, JoinedGarbledOrImplausibleRepliesAreDropped) {
+    settings.InterfaceType = int32_t(InterfaceKind::Digital);
+    Read({0x21, 0x35, 0x87, 0x05});  // 312.50 / 78.50
+    const uint64_t good = drive.Readings();
+    const struct {
+        const char* what;
+        Bytes reply;
+    } cases[] = {
+        {"the tail of one reply and the head of the next", {0x87, 0x05, 0x21, 0x35, 0x87, 0x05}},
+        {"a half-byte above 9", {0x2A, 0x35, 0x87, 0x05}},
+        {"the unused half-byte above 9", {0x21, 0x35, 0x87, 0xF5}},
+        {"an azimuth above 360.0", {0x21, 0x45, 0x87, 0x05}},
+        {"an elevation above 90.0", {0x21, 0x35, 0x59, 0x05}},
+    };
+    for (const auto& c : cases) {
+        Read(c.reply);
+        EXPECT_EQ(work.AzPosition, 31250) << c.what;
+        EXPECT_EQ(work.ElPosition, 7850) << c.what;
+        EXPECT_EQ(drive.Readings(), good) << c.what;
+    }
+    // A stray plausible reading far from the last is used only once confirmed.
+    Poll({0x10, 0x00, 0x10, 0x00});  // 1.0 / 1.0
     EXPECT_EQ(work.AzPosition, 31250);
-    EXPECT_EQ(work.ElPosition, 7850);
-    Poll({0x00, 0x00, 0x00, 0x00});
-    EXPECT_EQ(work.AzPosition, 0);
+    Poll({0x10, 0x00, 0x10, 0x00});
+    EXPECT_EQ(work.AzPosition, 100);
+}
+
+TEST_F(PollTest, ReplyThatNeverCompletesIsGivenUpAndAskedForAgain) {
+    settings.InterfaceType = int32_t(InterfaceKind::Digital);
+    drive.PollPosition();
+    port.replies.push_back({0x21, 0x35, 0x87});
+    drive.PollPosition();
+    const auto requests = port.writes.size();
+    now += drive.ReplyWaitMs() - 1;
+    drive.PollPosition();
+    EXPECT_EQ(port.writes.size(), requests);
+    now += 1;
+    drive.PollPosition();
+    EXPECT_EQ(port.writes.size(), requests + 1);
+    EXPECT_EQ(drive.BadReplies(), 1u);
+}
+
+TEST_F(PollTest, SilentBoxStopsBothMotorsEndsTrackingOnceAndRecovers) {
+    settings.InterfaceType = int32_t(InterfaceKind::Digital);
+    Read({0x21, 0x35, 0x87, 0x05});
+    EXPECT_EQ(ReplyWatchdog::PeriodFor(50), 1500u);
+    EXPECT_EQ(ReplyWatchdog::PeriodFor(1000), 3000u);
+    drive.AzRunCWCommand();
+    drive.ElRunUpCommand();
+    state.AutoTrackOn = true;
+    port.writes.clear();
+    const uint64_t lastGood = now;
+    while (!drive.Silent() && now < lastGood + 5000) {  // polls, no answers
+        now += 50;
+        drive.PollPosition();
+    }
+    ASSERT_TRUE(drive.Silent());
+    EXPECT_GT(now - lastGood, 1500u);
+    EXPECT_LE(now - lastGood, 1600u);
+    EXPECT_FALSE(drive.AnyMotorOn());
+    EXPECT_FALSE(state.AutoTrackOn);
+    const Bytes stop{0x08, 0x10};
+    EXPECT_NE(std::search(port.writes.begin(), port.writes.end(), &stop, &stop + 1), port.writes.end());
+    for (int i = 0; i < 40; ++i) {
+        now += 50;
+        drive.PollPosition();
+    }
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].text, kSilentBoxText);
+    // Replies return: the readouts are live again.
+    Read({0x21, 0x35, 0x87, 0x05});
+    EXPECT_FALSE(drive.Silent());
 }
 
 TEST_F(PollTest, PulsesMoveTheCountedPositionOnlyWhileTheHostDrivesAndWrap) {

@@ -171,6 +171,14 @@ TEST_F(SimRig, OpenPortRefusesRenameAndHoldsTheDeviceExclusively) {
         EXPECT_STREQ(e.what(), kOpenPortText);
     }
     EXPECT_FALSE(SerialPort::Probe("COM3"));
+    SerialPort other;
+    other.SetDeviceName("COM3");
+    try {
+        other.Open();
+        ADD_FAILURE() << "opened a port another program holds";
+    } catch (const SerialError& e) {
+        EXPECT_STREQ(e.what(), "COM3 is in use by another program");
+    }
     port.Close();
     EXPECT_TRUE(SerialPort::Probe("COM3"));
     const uint8_t stop = 0x08;

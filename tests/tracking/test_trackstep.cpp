@@ -99,6 +99,7 @@ TEST_F(TrackRig, CoarsePulseSystemsRaiseTheWindowButNeverLowerIt) {
         {200, 2, 0, 3, 0, 0.1L},       {1, 200, 0, 4, 0.1L, 0},   {0.5L, 200, 3, 4, 0.1L, 0},
         {1, 200, 5, 5, 0.1L, 0},       {200, 5, 5, 5, 0, 0.1L},   {200, 5, 1, 2, 0, 0.1L},
     };
+    settings.InterfaceType = int32_t(InterfaceKind::Pulse);  // margins from the pulses alone
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << double(c.pulseAz) << "/" << double(c.pulseEl) << " from " << c.chosen);
         settings.PulseAz = c.pulseAz;
@@ -158,9 +159,11 @@ TEST_F(TrackRig, SouthernStationTravelsThroughNorthWithTheCutAtSouth) {
         {"source west, antenna west below", 200, 270, {0x09}},
         {"source west, antenna west above", 300, 270, {0x0A}},
         {"source west, antenna east", 90, 270, {0x0A}},
-        {"source at south", 90, 180, {}},
-        {"source at north", 90, 0, {}},
-        {"antenna at south", 180, 90, {}},
+        // On the cut or at north the way is still known: never across south.
+        {"source at south", 90, 180, {0x09}},
+        {"source at north", 90, 0, {0x0A}},
+        {"antenna at south, source east", 180, 90, {0x0A}},
+        {"antenna at south, source west", 180, 270, {0x09}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +185,7 @@ TEST_F(TrackRig, ElevationEndStopStopsTheMotorEndsAutoAndInhibits) {
     EXPECT_EQ(Sent(), (Bytes{0x12}));
     Antenna(100, 80);
     tracker.DriveCycle();
-    EXPECT_EQ(Sent(), (Bytes{0x12, 0x10}));
+    EXPECT_EQ(Sent(), (Bytes{0x12, 0x08, 0x10})) << "both axes stop";
     EXPECT_FALSE(state.ElRunUp);
     EXPECT_FALSE(state.AutoTrackOn);
     EXPECT_TRUE(state.UpEndStopRed);
@@ -195,29 +198,45 @@ TEST_F(TrackRig, ElevationEndStopStopsTheMotorEndsAutoAndInhibits) {
     EXPECT_FALSE(state.ElInhibitActive);
 }
 
-TEST_F(TrackRig, AzimuthEndStopActsOnExactHundredthsOnly) {
-    settings.CWStop = 180;
-    settings.CCWStop = 10;
+// A stop is met when a reading reaches it or the travel between two readings
+// crosses it, through north too; both axes stop then.
+TEST_F(TrackRig, AzimuthEndStopIsMetWhenReachedOrCrossed) {
     struct Case {
-        ext position;
+        int32_t cwStop, ccwStop;
+        ext from, to;
         bool cw;
         bool stops;
     } cases[] = {
-        {17999, true, false}, {18000, true, true},  {18001, true, false}, {18000, false, false},
-        {1000, false, true},  {999, false, false},  {1000, true, false},  {17999.6L, true, true},
+        {180, 10, 17990, 17999, true, false},  {180, 10, 17990, 18000, true, true},
+        {180, 10, 17950, 18090, true, true},   {180, 10, 17990, 18000, false, false},
+        {180, 10, 1010, 1000, false, true},    {180, 10, 1030, 990, false, true},
+        {180, 10, 1010, 1001, false, false},   {180, 10, 990, 1000, true, false},
+        {360, 0, 35990, 0, true, true},        {360, 0, 35980, 35990, true, false},
+        {360, 0, 0, 20, true, false},          {360, 0, 10, 35990, false, true},
+        {360, 0, 20, 10, false, false},        {60, 0, 5950, 7090, true, true},
+        {450, -90, 8950, 9050, true, false},   {450, -90, 27050, 26950, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(double(c.position));
+        SCOPED_TRACE(::testing::Message() << double(c.from) << " -> " << double(c.to) << (c.cw ? " CW" : " CCW"));
+        settings.CWStop = c.cwStop;
+        settings.CCWStop = c.ccwStop;
         tracker.StopMotorsClick();
+        work.AzPosition = c.from;
+        tracker.CheckEndStops();
         port.writes.clear();
         c.cw ? drive.AzRunCWCommand() : drive.AzRunCCWCommand();
+        drive.ElRunUpCommand();
         state.AutoTrackOn = true;
-        work.AzPosition = c.position;
+        work.AzPosition = c.to;
         tracker.CheckEndStops();
         EXPECT_EQ(drive.AzRunning(), !c.stops);
+        EXPECT_EQ(drive.ElRunning(), !c.stops) << "the other axis stops with it";
         EXPECT_EQ(state.AutoTrackOn, !c.stops);
-        EXPECT_EQ(state.CWEndStopRed, c.stops && c.cw);
-        EXPECT_EQ(state.CCWEndStopRed, c.stops && !c.cw);
+        if (c.stops) {
+            EXPECT_EQ(port.writes.back(), (Bytes{0x08, 0x10}));
+            EXPECT_EQ(state.CWEndStopRed, c.cw);
+            EXPECT_EQ(state.CCWEndStopRed, !c.cw);
+        }
     }
 }
 
@@ -335,8 +354,10 @@ TEST_F(TrackRig, ArrowButtonsToggleTheirMotorAndEndAuto) {
         Bytes sent;
     } cases[] = {
         {"CW twice", {&AutoTracker::CWClick, &AutoTracker::CWClick}, {0x09, 0x08}},
-        {"CW then CCW", {&AutoTracker::CWClick, &AutoTracker::CCWClick}, {0x09, 0x0A}},
-        {"Up then Down", {&AutoTracker::UpArrowClick, &AutoTracker::DownArrowClick}, {0x12, 0x11}},
+        // Against the running direction a click only stops: no reversal without a stop.
+        {"CW then CCW", {&AutoTracker::CWClick, &AutoTracker::CCWClick}, {0x09, 0x08}},
+        {"CW, CCW, CCW", {&AutoTracker::CWClick, &AutoTracker::CCWClick, &AutoTracker::CCWClick}, {0x09, 0x08, 0x0A}},
+        {"Up then Down", {&AutoTracker::UpArrowClick, &AutoTracker::DownArrowClick}, {0x12, 0x10}},
         {"Down twice", {&AutoTracker::DownArrowClick, &AutoTracker::DownArrowClick}, {0x11, 0x10}},
     };
     for (const auto& c : cases) {
@@ -389,6 +410,70 @@ TEST_F(TrackRig, ParkRunsToTheRecordedPositionAndEndsOnArrival) {
     tracker.TrackStep();
     EXPECT_EQ(Sent(), (Bytes{0x08, 0x10})) << "already parked: stop at once";
     EXPECT_FALSE(state.ParkMoveActive);
+}
+
+// An axis that overshoots is stopped and held for its inhibit; it starts the
+// other way only after that, and only if the aim lies outside the window.
+TEST_F(TrackRig, OvershootStopsWaitsOutTheInhibitAndNeverReversesDirectly) {
+    settings.Az_Delay = 2;
+    Antenna(100, 30);
+    Track(101, 30);
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09}));
+    Antenna(101.3L, 30);  // passed the aim, still inside the window
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09, 0x08}));
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09, 0x08})) << "inside the window: rests";
+    Antenna(102, 30);  // a full degree past the aim
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09, 0x08})) << "held by the inhibit";
+    now += 2000;
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09, 0x08, 0x0A}));
+}
+
+TEST_F(TrackRig, SkyMapTimeHoldsBothMotorsUntilTheClockIsBack) {
+    Antenna(100, 30);
+    Track(110, 40);
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09, 0x12}));
+    tracker.SetTimeHeld(true);
+    tracker.SetSource(130, 50);  // where the source will be on another day
+    tracker.TrackStep();
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09, 0x12, 0x08, 0x10}));
+    EXPECT_TRUE(state.AutoTrackOn) << "tracking resumes with the clock";
+    tracker.SetTimeHeld(false);
+    tracker.SetSource(110, 40);
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09, 0x12, 0x08, 0x10, 0x09, 0x12}));
+}
+
+TEST_F(TrackRig, SouthernParkAtSouthTurnsAndOutOfRangeTargetsAreRefused) {
+    home.LatHemisphere = "S";
+    state.SavedParkAz = 180;
+    state.SavedParkEl = 0;
+    Antenna(150, 0);
+    tracker.ParkingClick();
+    tracker.TrackStep();
+    EXPECT_EQ(Sent(), (Bytes{0x09})) << "east of south: clockwise to the end of the travel";
+
+    tracker.StopMotorsClick();
+    port.writes.clear();
+    settings.TerAz = 1230;
+    settings.TerEl = 10;
+    const int32_t parkAz = settings.ParkAz;
+    tracker.MoveClick();
+    EXPECT_FALSE(state.ParkMoveActive);
+    EXPECT_EQ(settings.ParkAz, parkAz);
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_NE(messages.log[0].text.find("out of range"), std::string::npos) << messages.log[0].text;
+    state.SavedParkEl = 95;
+    tracker.ParkingClick();
+    EXPECT_FALSE(state.ParkMoveActive);
+    EXPECT_EQ(messages.log.size(), 2u);
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(TrackRig, MoveRefusesAFractionalTerrestrialPosition) {

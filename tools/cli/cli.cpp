@@ -236,6 +236,14 @@ std::string Fixed(long double v, int decimals) {
     return s;
 }
 
+int32_t ParseInterface(const std::string& text) {
+    if (text == "digital") return 0;
+    if (text == "pulse") return 1;
+    if (text == "analog") return 2;
+    if (text == "demo") return 3;
+    throw UsageError("interface must be digital, analog, pulse or demo, not '" + text + "'");
+}
+
 namespace {
 std::vector<Command>& Registry() {
     static std::vector<Command> commands;

@@ -76,6 +76,8 @@ std::string Fixed(long double v, int decimals);
 
 // The value of --tr: the receiver noise temperature in kelvin, 0..5000.
 long double ReceiverNoiseOption(Args& a);
+// "digital", "pulse", "analog" or "demo" to the interface type number.
+int32_t ParseInterface(const std::string& text);
 
 struct Command {
     const char* Name;

@@ -8,9 +8,100 @@
 namespace korvo::cli {
 namespace {
 
+// The tracker part of a new home record: every value a record needs to
+// track with, changed by the options below.
+struct TrackerOptions {
+    int32_t Interface = 3;  // Demo
+    std::string Port = "COM1";
+    int32_t PollMs = 250, ClockMs = 250, Window = 3;
+    long double PulsesAz = 10, PulsesEl = 10;
+    int32_t ParkAz = 180, ParkEl = 0, CcwStop = 0, CwStop = 360, DownStop = 0, UpStop = 90;
+    int32_t AzDelay = 2, ElDelay = 2;
+    long double Az0 = 0, Az5 = 360, El0 = 0, El5 = 90;
+
+    bool Take(Args& a);
+    void Check() const;
+    void Apply() const;
+};
+
+bool TrackerOptions::Take(Args& a) {
+    if (a.Take("--interface")) Interface = ParseInterface(a.Next("interface"));
+    else if (a.Take("--port")) Port = a.Next("port name");
+    else if (a.Take("--poll-ms")) PollMs = a.NextInt("poll interval");
+    else if (a.Take("--clock-ms")) ClockMs = a.NextInt("cycle interval");
+    else if (a.Take("--window")) Window = a.NextInt("tracking window");
+    else if (a.Take("--pulses")) {
+        PulsesAz = a.NextNumber("azimuth pulses per degree");
+        PulsesEl = a.NextNumber("elevation pulses per degree");
+    } else if (a.Take("--park")) {
+        ParkAz = a.NextInt("park azimuth");
+        ParkEl = a.NextInt("park elevation");
+    } else if (a.Take("--az-stops")) {
+        CcwStop = a.NextInt("CCW end stop");
+        CwStop = a.NextInt("CW end stop");
+    } else if (a.Take("--el-stops")) {
+        DownStop = a.NextInt("down end stop");
+        UpStop = a.NextInt("up end stop");
+    } else if (a.Take("--delay")) {
+        AzDelay = a.NextInt("azimuth inhibit delay");
+        ElDelay = a.NextInt("elevation inhibit delay");
+    } else if (a.Take("--analog-range")) {
+        Az0 = a.NextNumber("azimuth at 0 V");
+        Az5 = a.NextNumber("azimuth at +5 V");
+        El0 = a.NextNumber("elevation at 0 V");
+        El5 = a.NextNumber("elevation at +5 V");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TrackerOptions::Check() const {
+    if (Port.empty() || Port.size() > 8) throw UsageError("port name must be 1 to 8 characters");
+    if (PollMs < 1 || PollMs > 10000) throw UsageError("poll interval must be 1..10000 ms");
+    if (ClockMs < 1 || ClockMs > 10000) throw UsageError("cycle interval must be 1..10000 ms");
+    if (Window < 0 || Window > 5) throw UsageError("tracking window must be 0..5");
+    if (!(PulsesAz > 0 && PulsesAz <= 100000 && PulsesEl > 0 && PulsesEl <= 100000))
+        throw UsageError("pulses per degree must be above 0 and at most 100000");
+    for (int32_t az : {ParkAz, CcwStop, CwStop})
+        if (az < 0 || az > 360) throw UsageError("park and end stop azimuths must be 0..360");
+    for (int32_t el : {ParkEl, DownStop, UpStop})
+        if (el < 0 || el > 90) throw UsageError("park and end stop elevations must be 0..90");
+    if (CcwStop >= CwStop || DownStop >= UpStop) throw UsageError("each end stop pair must be low then high");
+    if (AzDelay < 0 || AzDelay > 60 || ElDelay < 0 || ElDelay > 60)
+        throw UsageError("inhibit delays must be 0..60 seconds");
+    if (Az0 == Az5 || El0 == El5) throw UsageError("the analog ranges must not be empty");
+}
+
+void TrackerOptions::Apply() const {
+    TTrackerSettings& t = Tracker;
+    t.InterfaceType = Interface;
+    t.TrackingWindow = Window;
+    t.TrackMode = 1;  // Exact
+    t.DigitalTimer = t.PulseTimer = t.AnalogTimer = PollMs;
+    t.ClockTimer = ClockMs;
+    t.PulseAz = PulsesAz;
+    t.PulseEl = PulsesEl;
+    t.Az_Delay = AzDelay;
+    t.El_Delay = ElDelay;
+    t.ParkAz = ParkAz;
+    t.ParkEl = ParkEl;
+    t.CWStop = CwStop;
+    t.CCWStop = CcwStop;
+    t.ElUpEndstop = UpStop;
+    t.ElDownEndStop = DownStop;
+    t.Az0Set = Az0;
+    t.Az5 = Az5;
+    t.El0Set = El0;
+    t.El5 = El5;
+    t.PulsePolarity = 1;
+    SerialSettings.PortName = Port;
+}
+
 int RunHomeSave(Args& a) {
     const std::string path = a.Next("file name");
     StationOptions opts;
+    TrackerOptions tracker;
     std::string call = "N0CALL", location = "Home", clockMode = "U";
     int32_t summer = 0;
     while (!a.Empty()) {
@@ -23,33 +114,19 @@ int RunHomeSave(Args& a) {
             if (summer != 0 && summer != 1) throw UsageError("summer must be 0 or 1");
         }
         else if (a.Take("--location")) location = a.Next("location");
-        else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
+        else if (!tracker.Take(a) && !opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
     if (!opts.HomeGiven) throw UsageError("give the station with --home LAT LON ZONE");
+    tracker.Check();
     opts.Apply();
     HomeStation.CallSign = CutTo(call, 8);
     HomeStation.Location = CutTo(location, 15);
     HomeStation.ClockMode = clockMode;
     HomeStation.SummerTime = summer;
     SetSeasonText();
-    // Settings a new station starts with: tracker in Demo, a half-degree
-    // tracking window, a planner that asks for 5 degrees at both ends.
-    Tracker.InterfaceType = 3;
-    Tracker.TrackingWindow = 3;
-    Tracker.DigitalTimer = 250;
-    Tracker.PulseTimer = 100;
-    Tracker.AnalogTimer = 250;
-    Tracker.ClockTimer = 1000;
-    Tracker.El_Delay = 2;
-    Tracker.Az_Delay = 2;
-    Tracker.ParkAz = 180;
-    Tracker.ParkEl = 0;
-    Tracker.CWStop = 360;
-    Tracker.CCWStop = 0;
-    Tracker.ElUpEndstop = 90;
-    Tracker.ElDownEndStop = 0;
-    Tracker.PulsePolarity = 1;
-    SerialSettings.PortName = "COM1";
+    // Settings a new station starts with: the tracker as given (Demo unless
+    // chosen), a planner that asks for 5 degrees at both ends.
+    tracker.Apply();
     PlannerSettings.PlanStepMinutes = 10;
     PlannerSettings.MinHomeElevation = 5;
     PlannerSettings.MinDxElevation = 5;
@@ -79,12 +156,20 @@ int RunHomeShow(Args& a) {
     std::printf("tx_period=%d\ntx_sequence=%d\nsequence_shown=%s\nbeam_width=%s\n", h.TxPeriod, h.TxSequence,
                 h.SequenceShown.c_str(), Fixed(h.BeamWidth, 2).c_str());
     std::printf("interface_type=%d\nport=%s\n", h.InterfaceType, h.PortName.c_str());
+    std::printf("tracking_window=%d\npulses_az=%s\npulses_el=%s\npoll_ms=%d %d %d\nclock_ms=%d\n", h.TrackingWindow,
+                Fixed(h.PulseAz, 1).c_str(), Fixed(h.PulseEl, 1).c_str(), h.DigitalTimer, h.PulseTimer, h.AnalogTimer,
+                h.ClockTimer);
+    std::printf("park=%d %d\naz_stops=%d %d\nel_stops=%d %d\n", h.ParkAz, h.ParkEl, h.CCWStop, h.CWStop,
+                h.ElDownEndStop, h.ElUpEndstop);
     return 0;
 }
 
 const Register save({"home-save",
-                     "home-save FILE --home LAT LON ZONE [--call CALL] [--location TEXT] [--clock U|L] [--summer 0|1] "
-                     "[--band N] [--mount 1|2]",
+                     "home-save FILE --home LAT LON ZONE [--call CALL] [--location TEXT] [--clock U|L] [--summer 0|1]\n"
+                     "      [--band N] [--mount 1|2]\n"
+                     "      [--interface digital|analog|pulse|demo] [--port NAME] [--poll-ms MS] [--clock-ms MS]\n"
+                     "      [--window 0..5] [--pulses AZ EL] [--park AZ EL] [--az-stops CCW CW] [--el-stops DOWN UP]\n"
+                     "      [--delay AZ_S EL_S] [--analog-range AZ0 AZ5 EL0 EL5]",
                      RunHomeSave});
 const Register show({"home-show", "home-show FILE", RunHomeShow});
 

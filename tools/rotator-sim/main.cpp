@@ -4,6 +4,13 @@
 //   rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG]
 //               [--rate DEG_PER_S] [--pulses PER_DEG] [--log FILE]
 //               [--az0 DEG --az5 DEG --el0 DEG --el5 DEG] [--timeout SECONDS]
+//               [--fault silent|late|truncated|random|unplug [--fault-after SECONDS]
+//                [--late-ms MS]]
+//
+// A fault makes the box misbehave from --fault-after seconds on, so that the
+// host's handling can be rehearsed: it stops answering (the motors go on
+// obeying), answers --late-ms late, answers one byte short, answers with
+// random bytes, or vanishes as an unplugged adapter does.
 //
 // The first line on standard output is the device to open (e.g. /dev/pts/5);
 // point a port name at it in ComPorts.ini. The simulated antenna turns at the
@@ -30,6 +37,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
 
 enum class BoxType { Digital, Pulse, Analog };
+enum class Fault { None, Silent, Late, Truncated, Random, Unplug };
 
 struct Options {
     BoxType type = BoxType::Digital;
@@ -39,6 +47,9 @@ struct Options {
     double az0 = 0, az5 = 360;  // analog scaling: degrees at 0 V and +5 V
     double el0 = 0, el5 = 90;
     double timeout = 0;         // seconds, 0 = run until signalled
+    Fault fault = Fault::None;
+    double faultAfter = 0;      // seconds
+    double lateMs = 95;
     std::string log;
 };
 
@@ -47,7 +58,9 @@ struct Options {
     std::fprintf(stderr,
                  "usage: rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG] [--rate DEG_PER_S]\n"
                  "                   [--pulses PER_DEG] [--log FILE] [--az0 DEG] [--az5 DEG] [--el0 DEG]\n"
-                 "                   [--el5 DEG] [--timeout SECONDS]\n");
+                 "                   [--el5 DEG] [--timeout SECONDS]\n"
+                 "                   [--fault silent|late|truncated|random|unplug] [--fault-after SECONDS]\n"
+                 "                   [--late-ms MS]\n");
     std::exit(2);
 }
 
@@ -84,9 +97,21 @@ Options Parse(int argc, char** argv) {
         else if (flag == "--el5") o.el5 = Number("--el5", value);
         else if (flag == "--timeout") o.timeout = Number("--timeout", value);
         else if (flag == "--log") o.log = value;
+        else if (flag == "--fault-after") o.faultAfter = Number("--fault-after", value);
+        else if (flag == "--late-ms") o.lateMs = Number("--late-ms", value);
+        else if (flag == "--fault") {
+            const std::string f = value;
+            if (f == "silent") o.fault = Fault::Silent;
+            else if (f == "late") o.fault = Fault::Late;
+            else if (f == "truncated") o.fault = Fault::Truncated;
+            else if (f == "random") o.fault = Fault::Random;
+            else if (f == "unplug") o.fault = Fault::Unplug;
+            else Usage("--fault must be silent, late, truncated, random or unplug");
+        }
         else Usage(("unknown flag " + flag).c_str());
     }
-    if (o.rate < 0 || o.pulses <= 0 || o.timeout < 0) Usage("rate, pulses and timeout must not be negative");
+    if (o.rate < 0 || o.pulses <= 0 || o.timeout < 0 || o.faultAfter < 0 || o.lateMs < 0)
+        Usage("rate, pulses, timeout and fault times must not be negative");
     if (o.az5 == o.az0 || o.el5 == o.el0) Usage("the analog ranges must not be empty");
     return o;
 }
@@ -229,13 +254,33 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto last = start;
     int status = 0;
+    bool faultOn = false;
+    unsigned seed = 12345;
+    struct Due {
+        Clock::time_point at;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Due> late;  // replies held back, in order
     while (!stopRequested) {
         pollfd p{master, POLLIN, 0};
-        const int ready = poll(&p, 1, 5);
+        const int ready = poll(&p, 1, 2);
         const auto now = Clock::now();
         box.Move(std::chrono::duration<double>(now - last).count());
         last = now;
-        if (opt.timeout > 0 && std::chrono::duration<double>(now - start).count() >= opt.timeout) break;
+        const double elapsed = std::chrono::duration<double>(now - start).count();
+        if (opt.timeout > 0 && elapsed >= opt.timeout) break;
+        if (opt.fault != Fault::None && !faultOn && elapsed >= opt.faultAfter) {
+            faultOn = true;
+            if (log) {
+                std::fprintf(log, "fault on\n");
+                std::fflush(log);
+            }
+            if (opt.fault == Fault::Unplug) break;
+        }
+        while (!late.empty() && late.front().at <= now) {
+            if (!WriteAll(master, late.front().bytes)) status = 1;
+            late.erase(late.begin());
+        }
         if (ready <= 0 || !(p.revents & POLLIN)) continue;
         unsigned char buf[256];
         const ssize_t n = read(master, buf, sizeof buf);
@@ -246,12 +291,22 @@ int main(int argc, char** argv) {
         }
         for (ssize_t i = 0; i < n; ++i) {
             if (log) std::fprintf(log, "rx 0x%02X\n", buf[i]);
-            const auto reply = box.Receive(buf[i]);
+            auto reply = box.Receive(buf[i]);
             if (reply.empty()) continue;
+            if (faultOn) {
+                if (opt.fault == Fault::Silent) continue;
+                if (opt.fault == Fault::Truncated) reply.pop_back();
+                if (opt.fault == Fault::Random)
+                    for (unsigned char& r : reply) r = static_cast<unsigned char>(rand_r(&seed) >> 7);
+            }
             if (log) {
                 std::fprintf(log, "tx");
                 for (unsigned char r : reply) std::fprintf(log, " 0x%02X", r);
                 std::fprintf(log, "\n");
+            }
+            if (faultOn && opt.fault == Fault::Late) {
+                late.push_back({now + std::chrono::microseconds(long(opt.lateMs * 1000)), reply});
+                continue;
             }
             if (!WriteAll(master, reply)) status = 1;
         }

@@ -1,0 +1,186 @@
+// korvo-cli track: follows a source with the antenna, without a desktop. The
+// decisions, the reply watchdog, the end stops and the stop on every way out
+// are the rotator core's, the same the auto-track window runs; this file only
+// paces them with two timers, as the window does, and prints a status line.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "core/sourcefigures.h"
+#include "core/timebase.h"
+#include "core/updatenow.h"
+#include "tools/cli/cli.h"
+#include "tracking/autotracker.h"
+#include "tracking/serialport.h"
+#include "tracking/stopsignals.h"
+
+namespace korvo::cli {
+namespace {
+
+constexpr int kExitSilentBox = 3;
+
+// A home record that cannot track is refused before any motor turns.
+void CheckTrackerSettings() {
+    const TTrackerSettings& t = Tracker;
+    const bool polled = t.InterfaceType != 3;
+    if (t.InterfaceType < 0 || t.InterfaceType > 3) throw UsageError("the interface type in the home record is unknown");
+    if (t.ClockTimer <= 0 || t.ClockTimer > 10000)
+        throw UsageError("the home record's cycle interval (" + std::to_string(t.ClockTimer) +
+                         " ms) must be 1..10000: save it with home-save --clock-ms");
+    const int32_t poll = t.InterfaceType == 0 ? t.DigitalTimer : t.InterfaceType == 1 ? t.PulseTimer : t.AnalogTimer;
+    if (polled && (poll <= 0 || poll > 10000))
+        throw UsageError("the home record's poll interval (" + std::to_string(poll) +
+                         " ms) must be 1..10000: save it with home-save --poll-ms");
+    if (t.TrackingWindow < 0 || t.TrackingWindow > 5) throw UsageError("the home record's tracking window must be 0..5");
+    if (!(t.PulseAz > 0 && t.PulseEl > 0))
+        throw UsageError("the home record has no pulses per degree: save it with home-save --pulses");
+    if (!AzimuthInRange(t.CWStop) || !AzimuthInRange(t.CCWStop) || !ElevationInRange(t.ElUpEndstop) ||
+        !ElevationInRange(t.ElDownEndStop) || !AzimuthInRange(t.ParkAz) || !ElevationInRange(t.ParkEl))
+        throw UsageError("the home record's end stops or park position are out of range (azimuth 0..360, "
+                         "elevation 0..90)");
+}
+
+// The followed source for the present instant, into the shared figures.
+void ComputeSource() {
+    if (SourceIndex < 100) {
+        UpdateNow();
+        return;
+    }
+    ReadClockUtc();
+    TSourceFigures f;
+    if (ComputeSourceFigures(SourceIndex, f)) PlanetAimToPathFigures();
+}
+
+std::string MotorText(const TRotatorState& s) {
+    std::string m;
+    if (s.AzRunCW) m += "CW ";
+    if (s.AzRunCCW) m += "CCW ";
+    if (s.ElRunUp) m += "UP ";
+    if (s.ElRunDown) m += "DOWN ";
+    if (m.empty()) return "stopped";
+    m.pop_back();
+    return m;
+}
+
+int RunTrack(Args& a) {
+    StationOptions opts;
+    std::optional<std::string> device, at;
+    std::optional<int32_t> iface;
+    long double forSeconds = 0;
+    while (!a.Empty()) {
+        if (a.Take("--interface")) iface = ParseInterface(a.Next("interface"));
+        else if (a.Take("--device")) device = a.Next("device");
+        else if (a.Take("--for")) forSeconds = a.NextNumber("seconds");
+        else if (a.Take("--at")) at = a.Next("instant");
+        else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
+    }
+    if (opts.HomeGiven) throw UsageError("track takes its station and tracker settings from --home-file");
+    if (forSeconds < 0 || forSeconds > 1e7) throw UsageError("--for must be 0 (until stopped) or a number of seconds");
+    opts.Apply();
+    if (opts.Source && TrackableName(*opts.Source).empty()) throw UsageError("unknown source number");
+    if (iface) Tracker.InterfaceType = *iface;
+    CheckTrackerSettings();
+    const InstantClock clock(at);
+
+    int argc = 1;
+    char name[] = "korvo-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    RotatorDrive drive;
+    AutoTracker tracker(drive);
+    TRotatorState& s = drive.State();
+    SerialPort port;
+    const bool demo = drive.Kind() == InterfaceKind::Demo;
+    if (!demo) {
+        port.SetDeviceName(device ? *device : SerialSettings.PortName);
+        port.ApplySettings(SerialSettings, true);
+        try {
+            port.Open();
+        } catch (const SerialError& e) {
+            std::fprintf(stderr, "korvo-cli track: %s\n", e.what());
+            return 1;
+        }
+        drive.AttachPort(&port);
+        drive.StopAllCommand();  // nobody knows what the box was last told
+    }
+    tracker.ChooseTrackingWindow(Tracker.TrackingWindow);
+    tracker.StartFromPark();
+
+    int rc = 0;
+    bool endStopped = false;  // an end stop ended tracking: it is not switched on again
+    bool finished = false;    // timer events already queued must not start anything
+    QTimer cycle, poll, status, stopAfter;
+    const auto finish = [&](int code) {
+        if (finished) return;
+        finished = true;
+        for (QTimer* t : {&cycle, &poll, &status, &stopAfter}) t->stop();
+        tracker.StopMotorsClick();
+        rc = code;
+        QCoreApplication::exit(code);
+    };
+    StopSignals onSignals([&](int) { finish(0); });
+
+    QObject::connect(&cycle, &QTimer::timeout, [&] {
+        if (finished) return;
+        ComputeSource();
+        tracker.AimAtFollowedSource();
+        tracker.UpdateAutoPanel();
+        // A polled box is driven only on a position it has reported.
+        const bool havePosition = demo || drive.Readings() > 0;
+        if (!s.AutoTrackOn && !endStopped && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
+        const bool wasOn = s.AutoTrackOn;
+        if (havePosition) tracker.DriveCycle();
+        else drive.CheckWatchdog();
+        if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
+        if (drive.Silent() || (!demo && !drive.PortOpen())) finish(kExitSilentBox);
+    });
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (finished) return;
+        const bool wasOn = s.AutoTrackOn;
+        drive.PollPosition();
+        tracker.AfterPoll();
+        if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
+        if (drive.Silent() || !drive.PortOpen()) finish(kExitSilentBox);
+    });
+    QObject::connect(&status, &QTimer::timeout, [&] {
+        if (finished) return;
+        const TClockState& c = ClockState;
+        std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna az %s el %s motors %s%s\n", c.Year,
+                    c.Month, c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(),
+                    Fixed(s.SourceEl, 2).c_str(), Fixed(s.AzIndicator, 2).c_str(), Fixed(s.ElIndicator, 2).c_str(),
+                    MotorText(s).c_str(),
+                    s.AutoTrackOn       ? ""
+                    : s.SourceEl <= 0   ? " (source below the horizon)"
+                    : endStopped        ? " (end stop: tracking off)"
+                    : drive.Silent()    ? " (no replies)"
+                                        : " (waiting for a position)");
+        std::fflush(stdout);
+    });
+    QObject::connect(&stopAfter, &QTimer::timeout, [&] { finish(0); });
+
+    cycle.start(Tracker.ClockTimer);
+    if (!demo) poll.start(drive.PollIntervalMs());
+    status.start(1000);
+    if (forSeconds > 0) {
+        stopAfter.setSingleShot(true);
+        stopAfter.start(int(forSeconds * 1000));
+    }
+    QCoreApplication::exec();
+    // Every way out has sent the stop; the port closes (stopping again if a
+    // flag were still on) before the drive lets go of it.
+    port.Close();
+    drive.AttachPort(nullptr);
+    if (rc == kExitSilentBox)
+        std::fprintf(stderr, "korvo-cli track: the rotator interface stopped answering or sent only nonsense; both "
+                             "motors were stopped\n");
+    return rc;
+}
+
+const Register reg({"track",
+                    "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
+                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS]",
+                    RunTrack});
+
+}  // namespace
+}  // namespace korvo::cli
