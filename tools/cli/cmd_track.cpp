@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/services.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
 #include "core/updatenow.h"
@@ -56,6 +57,27 @@ void ComputeSource() {
     if (ComputeSourceFigures(SourceIndex, f)) PlanetAimToPathFigures();
 }
 
+// What the rotator core tells the operator, on stderr under the command's
+// name, one line each (a window's line breaks become "; ").
+class TrackMessages : public IMessageService {
+public:
+    TrackMessages() { SetMessageService(this); }
+    ~TrackMessages() override { SetMessageService(nullptr); }
+    bool Confirm(const std::string& text) override {
+        Print(text + " [answered No]");
+        return false;
+    }
+    void Warning(const std::string& text) override { Print(text); }
+    void Information(const std::string& text) override { Print(text); }
+    void Error(const std::string& text) override { Print(text); }
+
+private:
+    static void Print(std::string text) {
+        for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.replace(at, 1, "; ");
+        std::fprintf(stderr, "korvo-cli track: %s\n", text.c_str());
+    }
+};
+
 std::string MotorText(const TRotatorState& s) {
     std::string m;
     if (s.AzRunCW) m += "CW ";
@@ -91,6 +113,7 @@ int RunTrack(Args& a) {
     if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
     CheckTrackerSettings(hamlib);
     const InstantClock clock(at);
+    TrackMessages messages;
 
     int argc = 1;
     char name[] = "korvo-cli";
