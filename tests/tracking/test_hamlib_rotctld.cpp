@@ -89,3 +89,37 @@ TEST(HamlibRotctld, TracksStopsAtTheEndAndSurvivesARestartOfRotctld) {
     EXPECT_EQ(rig.messages.log.size(), 1u);
     EXPECT_TRUE(rig.StandsStill());
 }
+
+// A process that ends through exit() (as Qt ends it when the display
+// connection is lost) runs no destructor of the windows: the running link
+// still sends its last stop.
+TEST(HamlibRotctld, ExitWithoutDestructorsStillStopsTheRotator) {
+    if (!HaveRotctld()) GTEST_SKIP() << "rotctld (libhamlib-utils) is not installed";
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    Rotctld daemon(port);
+    ASSERT_TRUE(daemon.Start());
+    const pid_t child = fork();
+    if (child == 0) {
+        auto* rotator = new HamlibRotator;  // never destroyed, as at exit()
+        HamlibConfig c;
+        c.Model = 2;
+        c.Device = "127.0.0.1:" + std::to_string(port);
+        rotator->Start(c);
+        for (int i = 0; i < 100 && rotator->Reading().Readings == 0; ++i) usleep(50000);
+        rotator->SetPosition(200, 60);
+        usleep(1000000);  // under way
+        std::exit(rotator->Reading().Readings > 0 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child never read a position";
+    const auto a = korvo::test::AskPosition(port);
+    usleep(500000);
+    const auto b = korvo::test::AskPosition(port);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b) << "still turning after the process ended";
+    EXPECT_GT(b->first, 1) << "it had turned";
+    EXPECT_LT(b->first, 30) << "and was stopped on the way to 200";
+}
