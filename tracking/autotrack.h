@@ -13,7 +13,7 @@
 
 #include "main/general.h"
 #include "tracking/autotracker.h"
-#include "tracking/autotrackhamlib.h"
+#include "tracking/hamlibtracklink.h"
 #include "tracking/cycletimer.h"
 #include "tracking/rotatordrive.h"
 

@@ -43,6 +43,30 @@ int AxisDemand(ext toGo, int running, ext window, ext margin) {
     return 0;
 }
 
+void AimWithLead(TRotatorState& s, int32_t trackMode, ext window) {
+    const ext lead = trackMode == 0 ? window : trackMode == 2 ? -window : 0;
+    s.TargetAz = s.SourceAz + lead;
+    s.TargetEl = s.SourceEl + lead;
+}
+
+void StartInhibit(TRotatorState& s, const TTrackerSettings& t, TrackAxis axis, uint64_t now) {
+    const int32_t seconds = axis == TrackAxis::Az ? t.Az_Delay : t.El_Delay;
+    if (seconds <= 0) return;
+    const uint64_t until = now + uint64_t(seconds) * 1000;
+    if (axis == TrackAxis::Az) {
+        s.AzInhibitActive = true;
+        s.AzInhibitUntil = until;
+    } else {
+        s.ElInhibitActive = true;
+        s.ElInhibitUntil = until;
+    }
+}
+
+void EndInhibits(TRotatorState& s, uint64_t now) {
+    if (s.AzInhibitActive && now >= s.AzInhibitUntil) s.AzInhibitActive = false;
+    if (s.ElInhibitActive && now >= s.ElInhibitUntil) s.ElInhibitActive = false;
+}
+
 bool AzimuthInRange(ext degrees) { return degrees >= 0 && degrees <= 360; }
 bool ElevationInRange(ext degrees) { return degrees >= 0 && degrees <= 90; }
 
@@ -142,24 +166,9 @@ void AutoTracker::DriveCycle() {
     if (s_.AutoTrackOn) TrackStep();
 }
 
-void AutoTracker::UpdateInhibits() {
-    const uint64_t now = tick_();
-    if (s_.AzInhibitActive && now >= s_.AzInhibitUntil) s_.AzInhibitActive = false;
-    if (s_.ElInhibitActive && now >= s_.ElInhibitUntil) s_.ElInhibitActive = false;
-}
+void AutoTracker::UpdateInhibits() { EndInhibits(s_, tick_()); }
 
-void AutoTracker::StartInhibit(TrackAxis axis) {
-    const int32_t seconds = axis == TrackAxis::Az ? t_.Az_Delay : t_.El_Delay;
-    if (seconds <= 0) return;
-    const uint64_t until = tick_() + uint64_t(seconds) * 1000;
-    if (axis == TrackAxis::Az) {
-        s_.AzInhibitActive = true;
-        s_.AzInhibitUntil = until;
-    } else {
-        s_.ElInhibitActive = true;
-        s_.ElInhibitUntil = until;
-    }
-}
+void AutoTracker::StartInhibit(TrackAxis axis) { korvo::StartInhibit(s_, t_, axis, tick_()); }
 
 bool AutoTracker::Held(TrackAxis axis) {
     UpdateInhibits();
@@ -269,9 +278,7 @@ void AutoTracker::TrackStep() {
 
 void AutoTracker::Decide(bool mayStart) {
     const ext w = work_.WindowWidth;
-    const ext lead = t_.TrackMode == 0 ? w : t_.TrackMode == 2 ? -w : 0;
-    s_.TargetAz = s_.SourceAz + lead;
-    s_.TargetEl = s_.SourceEl + lead;
+    AimWithLead(s_, t_.TrackMode, w);
     const bool southern = IsSouthern(drive_.Home().LatHemisphere);
     const ext azToGo = AzimuthToGo(s_.AzIndicator, s_.TargetAz, southern) - AzRunning() * drive_.CoastDegrees(true);
     const ext elToGo = s_.TargetEl - s_.ElIndicator - ElRunning() * drive_.CoastDegrees(false);

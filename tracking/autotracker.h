@@ -34,6 +34,16 @@ ext AzimuthToGo(ext from, ext to, bool southern);
 // the other direction.
 int AxisDemand(ext toGo, int running, ext window, ext margin);
 
+// The aim point of the track mode: the source itself (Exact), or one
+// tracking window beyond it (Ahead) or short of it (Behind), on both axes.
+void AimWithLead(TRotatorState& s, int32_t trackMode, ext window);
+
+// The motor inhibit after an axis stopped: the axis is held for the
+// settings' delay from `now` (none for a delay of 0). EndInhibits ends the
+// holds whose time is up.
+void StartInhibit(TRotatorState& s, const TTrackerSettings& t, TrackAxis axis, uint64_t now);
+void EndInhibits(TRotatorState& s, uint64_t now);
+
 // Operator values with a fixed meaning: azimuth 0..360, elevation 0..90.
 bool AzimuthInRange(ext degrees);
 bool ElevationInRange(ext degrees);

@@ -5,7 +5,7 @@
 
 #include "core/appsettings.h"
 #include "core/services.h"
-#include "tracking/autotrackhamlib.h"
+#include "tracking/hamlibtracklink.h"
 #include "tracking/hamlibmodels.h"
 
 namespace korvo {

@@ -1,10 +1,10 @@
 #include "tracking/hamlibdrive.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "core/services.h"
+#include "tracking/autotracker.h"
 
 namespace korvo {
 
@@ -18,11 +18,6 @@ constexpr double kFollowDeg = 0.1;
 constexpr uint64_t kFollowMs = 1000;
 
 }  // namespace
-
-uint64_t HamlibSteadyMs() {
-    using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 double WrapHalfTurn(double deg) {
     double d = std::fmod(deg, 360.0);
@@ -67,51 +62,72 @@ double CommandAzimuth(double compassDeg, double rotatorAz, AxisLimits range) {
 }
 
 HamlibDrive::HamlibDrive(HamlibRotator& rotator, TRotatorState& state, TTrackerSettings& settings,
-                         TTrackerWork& work, HamlibTick tick)
+                         TTrackerWork& work, TickSource tick)
     : rotator_(rotator), s_(state), t_(settings), w_(work), tick_(std::move(tick)) {
     Reset();
 }
 
 void HamlibDrive::Reset() {
-    seen_ = 0;
+    seen_ = opens_ = 0;
     have_ = reported_ = moving_ = false;
     lastCommand_.reset();
-    lastGood_ = tick_();
+    watchdog_.Reset(tick_());
 }
 
 void HamlibDrive::TakeReading() {
     reading_ = rotator_.Reading();
     limits_ = TighterLimits(reading_, t_);
+    // A link opened again told the rotator to stop: the drive's move is over
+    // and is commanded afresh.
+    if (reading_.Opens != opens_) {
+        if (opens_ != 0) ForgetMove();
+        opens_ = reading_.Opens;
+        lastCommand_.reset();
+    }
     if (reading_.Readings != seen_) {
         seen_ = reading_.Readings;
         have_ = true;
         reported_ = false;
-        lastGood_ = tick_();
+        s_.ReadingsStale = false;
+        watchdog_.Good(tick_());
         const double lastAz = double(w_.AzPosition) / 100, lastEl = double(w_.ElPosition) / 100;
         azStill_ = std::fabs(reading_.Az - lastAz) < 0.01;
         elStill_ = std::fabs(reading_.El - lastEl) < 0.01;
         w_.AzPosition = ext(reading_.Az) * 100;
         w_.ElPosition = ext(reading_.El) * 100;
     }
-    s_.AzIndicator = w_.AzPosition / 100 + t_.AzIndicatorSet;
-    s_.ElIndicator = w_.ElPosition / 100 + t_.ElIndicatorSet;
+    RefreshReadouts(s_, t_, w_);
 }
 
-void HamlibDrive::Cycle() {
+void HamlibDrive::Poll() {
     TakeReading();
+    Judge();
+}
+
+bool HamlibDrive::Judge() {
     const uint64_t now = tick_();
     Watchdog(now);
-    if (reported_ || !have_) return;
-    UpdateInhibits(now);
+    if (reported_ || !have_) return false;
+    EndInhibits(s_, now);
     // A stop action cleared the flags: the move is over.
-    if (moving_ && !(s_.AzRunCW || s_.AzRunCCW || s_.ElRunUp || s_.ElRunDown)) {
+    if (moving_ && !AnyFlag()) {
         moving_ = false;
         lastCommand_.reset();
     }
     CheckEndStops();
+    // While another time than the clock's is shown, nothing turns, as for the
+    // box types: a held arrow too.
     if (timeHeld_) {
-        if (moving_) StopAll();
-    } else if (s_.ParkMoveActive) ParkStep();
+        if (moving_ || AnyFlag()) StopAll();
+        return false;
+    }
+    return true;
+}
+
+void HamlibDrive::Cycle() {
+    TakeReading();
+    if (!Judge()) return;
+    if (s_.ParkMoveActive) ParkStep();
     else if (s_.AutoTrackOn) TrackStep();
     else if (moving_) StopAll();  // nothing asks for this move any more
 }
@@ -123,9 +139,13 @@ void HamlibDrive::ForgetMove() {
     s_.AzMoving = s_.ElMoving = false;
 }
 
+// The box types' watchdog, with the longer period: watched while a motor
+// runs, a move is under way or auto tracking is on.
 void HamlibDrive::Watchdog(uint64_t now) {
-    if (reported_ || now - lastGood_ < kHamlibWatchdogMs) return;
+    const bool watching = moving_ || AnyFlag() || s_.AutoTrackOn || s_.ParkMoveActive;
+    if (reported_ || !watchdog_.Expired(now, kHamlibWatchdogMs, watching)) return;
     reported_ = true;
+    s_.ReadingsStale = true;
     StopAll();
     if (s_.AutoTrackOn || s_.ParkMoveActive) s_.WindowsArmed = false;
     s_.AutoTrackOn = false;
@@ -139,11 +159,6 @@ void HamlibDrive::Watchdog(uint64_t now) {
 void HamlibDrive::StopAll() {
     rotator_.Stop();
     ForgetMove();
-}
-
-void HamlibDrive::UpdateInhibits(uint64_t now) {
-    if (s_.AzInhibitActive && now >= s_.AzInhibitUntil) s_.AzInhibitActive = false;
-    if (s_.ElInhibitActive && now >= s_.ElInhibitUntil) s_.ElInhibitActive = false;
 }
 
 void HamlibDrive::CheckEndStops() {
@@ -167,14 +182,8 @@ void HamlibDrive::CheckEndStops() {
 
 void HamlibDrive::StartInhibits(bool az, bool el) {
     const uint64_t now = tick_();
-    if (az && t_.Az_Delay > 0) {
-        s_.AzInhibitActive = true;
-        s_.AzInhibitUntil = now + uint64_t(t_.Az_Delay) * 1000;
-    }
-    if (el && t_.El_Delay > 0) {
-        s_.ElInhibitActive = true;
-        s_.ElInhibitUntil = now + uint64_t(t_.El_Delay) * 1000;
-    }
+    if (az) StartInhibit(s_, t_, TrackAxis::Az, now);
+    if (el) StartInhibit(s_, t_, TrackAxis::El, now);
 }
 
 bool HamlibDrive::GoTo(double azDeg, double elDeg) {
@@ -185,9 +194,15 @@ bool HamlibDrive::GoTo(double azDeg, double elDeg) {
         l.El.Usable() ? std::clamp(elDeg - double(t_.ElIndicatorSet), l.El.Lo, l.El.Hi) : reading_.El;
     aimAz_ = azDeg;
     aimEl_ = elDeg;
+    // The same command again is not sent while it is being carried out, nor
+    // once the rotator stands there; a rotator found elsewhere (turned by
+    // another program, or stopped) is sent it again.
     if (lastCommand_ && std::fabs(rotAz - lastCommand_->first) < kSameCommandDeg &&
-        std::fabs(rotEl - lastCommand_->second) < kSameCommandDeg)
-        return false;
+        std::fabs(rotEl - lastCommand_->second) < kSameCommandDeg) {
+        const bool there = std::fabs(reading_.Az - lastCommand_->first) <= kHamlibArrivalDeg &&
+                           std::fabs(reading_.El - lastCommand_->second) <= kHamlibArrivalDeg;
+        if (moving_ || there) return false;
+    }
     rotator_.SetPosition(rotAz, rotEl);
     lastCommand_ = {rotAz, rotEl};
     lastSent_ = tick_();
@@ -220,9 +235,7 @@ bool HamlibDrive::Arrived() {
 
 void HamlibDrive::TrackStep() {
     const double W = double(w_.WindowWidth);
-    const double lead = t_.TrackMode == 0 ? W : t_.TrackMode == 2 ? -W : 0;
-    s_.TargetAz = s_.SourceAz + lead;
-    s_.TargetEl = s_.SourceEl + lead;
+    AimWithLead(s_, t_.TrackMode, w_.WindowWidth);
     s_.AzMargin = s_.ElMargin = 0;
     if (!s_.WindowsArmed) {
         s_.AzDeadBand = s_.ElDeadBand = W;

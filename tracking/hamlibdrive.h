@@ -12,14 +12,13 @@
 
 #include "core/state.h"
 #include "tracking/hamlibrotator.h"
+#include "tracking/replywatchdog.h"
 #include "tracking/rotatordrive.h"
 
 namespace korvo {
 
-// Monotonic milliseconds (the same shape as the window's tick source).
-using HamlibTick = std::function<uint64_t()>;
-uint64_t HamlibSteadyMs();
-
+// The reply watchdog's period for a Hamlib rotator: its calls have their own
+// timeouts and retries, so it is given longer than a box.
 inline constexpr uint64_t kHamlibWatchdogMs = 5000;
 // A commanded axis is there when it reads this close to the command, or
 // when it has come to rest within kHamlibArrivalDeg of it: rotators that
@@ -54,13 +53,14 @@ double WrapHalfTurn(double deg);
 class HamlibDrive {
 public:
     HamlibDrive(HamlibRotator& rotator, TRotatorState& state, TTrackerSettings& settings, TTrackerWork& work,
-                HamlibTick tick = HamlibSteadyMs);
+                TickSource tick = SteadyTickMs);
 
     // After (re)starting the link: no reading yet, the watchdog starts now.
     void Reset();
-    // The poll: the newest reading into the positions and readouts.
-    void TakeReading();
-    // One cycle: reading, watchdog, end stops, then park/move or tracking.
+    // The poll: the newest reading into the positions and readouts, then the
+    // watchdog, the end stops and the time hold. Nothing starts here.
+    void Poll();
+    // One cycle: the poll's checks, then park/move or tracking.
     void Cycle();
     // The drive's own move is forgotten (the operator takes over by hand).
     void ForgetMove();
@@ -75,6 +75,9 @@ public:
     std::optional<std::pair<double, double>> LastCommand() const { return lastCommand_; }
 
 private:
+    void TakeReading();
+    // The poll's checks; false when nothing may be driven now.
+    bool Judge();
     void Watchdog(uint64_t now);
     void CheckEndStops();
     void TrackStep();
@@ -84,17 +87,19 @@ private:
     // Clears the flags of the axes that have arrived; true when both have.
     bool Arrived();
     void StopAll();
-    void UpdateInhibits(uint64_t now);
     void StartInhibits(bool az, bool el);
+    bool AnyFlag() const { return s_.AzRunCW || s_.AzRunCCW || s_.ElRunUp || s_.ElRunDown; }
 
     HamlibRotator& rotator_;
     TRotatorState& s_;
     TTrackerSettings& t_;
     TTrackerWork& w_;
-    HamlibTick tick_;
+    TickSource tick_;
+    ReplyWatchdog watchdog_;
     HamlibReading reading_;
     DriveLimits limits_;
-    uint64_t seen_ = 0, lastGood_ = 0, lastSent_ = 0;
+    uint64_t seen_ = 0, lastSent_ = 0;
+    uint64_t opens_ = 0;  // the link's opens seen: each one told the rotator to stop
     bool have_ = false, reported_ = false, moving_ = false, timeHeld_ = false;
     std::optional<std::pair<double, double>> lastCommand_;
     double aimAz_ = 0, aimEl_ = 0;  // the indicator direction of the present move

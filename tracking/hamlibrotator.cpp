@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
+#include <cstdlib>
 
 namespace korvo {
 
@@ -29,6 +30,38 @@ std::string ErrorText(int code, const char* what) {
 void SetConf(ROT* rot, const char* name, const std::string& value) {
     const token_t token = rot_token_lookup(rot, name);
     if (token != RIG_CONF_END) rot_set_conf(rot, token, value.c_str());
+}
+
+// The rotators with a running link, for the last stop at exit().
+std::mutex& LiveLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<HamlibRotator*>& Live() {
+    static std::vector<HamlibRotator*> live;
+    return live;
+}
+void ShutdownAllAtExit() {
+    std::vector<HamlibRotator*> live;
+    {
+        std::lock_guard<std::mutex> lock(LiveLock());
+        live = Live();
+    }
+    for (HamlibRotator* r : live) r->Shutdown();
+}
+void WatchAtExit(HamlibRotator* r, bool running) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Built before the handler is registered, so they outlive it.
+        LiveLock();
+        Live();
+        HamlibLibraryLock();
+        std::atexit(ShutdownAllAtExit);
+    });
+    std::lock_guard<std::mutex> lock(LiveLock());
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), r), live.end());
+    if (running) live.push_back(r);
 }
 
 void CloseHandle(ROT*& rot) {
@@ -68,10 +101,12 @@ void HamlibRotator::Start(const HamlibConfig& config) {
         reading_ = HamlibReading{};
     }
     thread_ = std::thread([this, config] { Run(config); });
+    WatchAtExit(this, true);
 }
 
 void HamlibRotator::Shutdown() {
     if (!thread_.joinable()) return;
+    WatchAtExit(this, false);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
@@ -176,6 +211,7 @@ void HamlibRotator::Run(HamlibConfig config) {
             }
             pause = kFirstPause;
             reading_.Linked = true;
+            ++reading_.Opens;
             reading_.LimitsKnown = true;
             reading_.MinAz = rot->state.min_az;
             reading_.MaxAz = rot->state.max_az;
@@ -245,10 +281,11 @@ void HamlibRotator::Run(HamlibConfig config) {
 
     // Leaving: the rotator's last word from us is a stop.
     lock.unlock();
-    if (rot) rot_stop(rot);
+    const bool heard = rot && rot_stop(rot) == RIG_OK;
     CloseHandle(rot);
     lock.lock();
     reading_.Linked = false;
+    reading_.LastStopHeard = heard;
 }
 
 }  // namespace korvo

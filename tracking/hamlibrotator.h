@@ -40,6 +40,8 @@ struct HamlibReading {
     double MinAz = 0, MaxAz = 360, MinEl = 0, MaxEl = 90;
     std::string LastError;   // the last failure, empty once a reading succeeds
     std::string LastRefusal;
+    uint64_t Opens = 0;      // times the link was opened; each open starts with a stop
+    bool LastStopHeard = false;  // after Shutdown: the rotator took the last stop
     uint64_t Failures = 0;   // calls that broke the link (it is opened again)
     uint64_t Refusals = 0;   // commands the rotator refused (the link stays)
 };
@@ -55,6 +57,9 @@ public:
     // tells a freshly opened rotator is to stop.
     void Start(const HamlibConfig& config);
     // Sends a last stop (waiting at most one call timeout), closes, joins.
+    // Also done for every running link when the process ends through exit()
+    // (as Qt does when the display connection is lost), where no destructor
+    // of the windows runs.
     void Shutdown();
     bool Running() const { return thread_.joinable(); }
 

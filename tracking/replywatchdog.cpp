@@ -8,7 +8,7 @@ uint64_t ReplyWatchdog::PeriodFor(int32_t pollMs) {
     return std::max<uint64_t>(1500, 3 * uint64_t(std::max<int32_t>(pollMs, 0)));
 }
 
-bool ReplyWatchdog::Expired(uint64_t now, int32_t pollMs, bool watching) {
+bool ReplyWatchdog::Expired(uint64_t now, uint64_t periodMs, bool watching) {
     if (!watching) {
         watching_ = false;
         return false;
@@ -17,7 +17,7 @@ bool ReplyWatchdog::Expired(uint64_t now, int32_t pollMs, bool watching) {
         watching_ = true;
         lastGood_ = std::max(lastGood_, now);
     }
-    return now - std::min(lastGood_, now) > PeriodFor(pollMs);
+    return now - std::min(lastGood_, now) > periodMs;
 }
 
 void ReplyWatchdog::Reset(uint64_t now) {

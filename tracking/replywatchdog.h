@@ -16,11 +16,11 @@ public:
 
     // A complete, plausible reading arrived at `now`.
     void Good(uint64_t now) { lastGood_ = now; }
-    // Whether the interface has been silent for too long while `watching`
-    // (a motor runs or auto tracking is on). Watching starts the count from
-    // its first moment, so a motor switched on after a quiet spell gets the
-    // full period to see a reading.
-    bool Expired(uint64_t now, int32_t pollMs, bool watching);
+    // Whether the interface has been silent for longer than `periodMs` while
+    // `watching` (a motor runs or auto tracking is on). Watching starts the
+    // count from its first moment, so a motor switched on after a quiet spell
+    // gets the full period to see a reading.
+    bool Expired(uint64_t now, uint64_t periodMs, bool watching);
     // Forget the history (a port opened again, another interface chosen).
     void Reset(uint64_t now);
 

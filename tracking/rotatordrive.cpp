@@ -261,7 +261,7 @@ void RotatorDrive::UseReply(InterfaceKind kind, const std::vector<uint8_t>& repl
 void RotatorDrive::CheckWatchdog() {
     if (Kind() == InterfaceKind::Demo) return;
     const bool watching = AnyMotorOn() || state_.AutoTrackOn || state_.ParkMoveActive;
-    if (!watchdog_.Expired(tick_(), PollIntervalMs(), watching)) return;
+    if (!watchdog_.Expired(tick_(), ReplyWatchdog::PeriodFor(PollIntervalMs()), watching)) return;
     const bool first = !state_.ReadingsStale;
     state_.ReadingsStale = true;
     StopAllCommand();
@@ -304,10 +304,12 @@ void RotatorDrive::PollPosition() {
     RefreshReadouts();
 }
 
-void RotatorDrive::RefreshReadouts() {
-    state_.AzIndicator = work_.AzPosition / 100 + settings_.AzIndicatorSet;
-    state_.ElIndicator = work_.ElPosition / 100 + settings_.ElIndicatorSet;
+void RefreshReadouts(TRotatorState& state, const TTrackerSettings& settings, const TTrackerWork& work) {
+    state.AzIndicator = work.AzPosition / 100 + settings.AzIndicatorSet;
+    state.ElIndicator = work.ElPosition / 100 + settings.ElIndicatorSet;
 }
+
+void RotatorDrive::RefreshReadouts() { korvo::RefreshReadouts(state_, settings_, work_); }
 
 void RotatorDrive::BeforeClose() {
     if (AnyMotorOn()) StopAllCommand();

@@ -69,6 +69,10 @@ struct TRotatorState {
 // The tracker's run-time state for the whole program.
 extern TRotatorState RotatorState;
 
+// The readouts (AzIndicator, ElIndicator) from the positions and the
+// indicator offsets: what every interface type shows.
+void RefreshReadouts(TRotatorState& state, const TTrackerSettings& settings, const TTrackerWork& work);
+
 class RotatorDrive : public IPortListener {
 public:
     // Works on the program's shared records.

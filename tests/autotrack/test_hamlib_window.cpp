@@ -2,6 +2,7 @@
 // dummy rotator: the choice and where it is kept, the window driving the
 // rotator, held arrows, the stop action, and the set-up window's section.
 #include <QTest>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -91,6 +92,54 @@ TEST_F(HamlibWindow, ChosenInTheWindowItDrivesTheRotatorAndGivesThePortBack) {
     EXPECT_EQ(SettingsText().find("RotatorInterface=Hamlib"), std::string::npos);
     EXPECT_TRUE(messages.log.empty());
 }
+
+// Each way the window stops a box's motors stops the Hamlib rotator too,
+// caught mid-move towards the moon.
+enum class StopPath { SkyMapTime, ChooseDemo, ChooseABox, ZeroCycleInterval, LeaveTheScreen };
+
+class HamlibStops : public HamlibWindow, public ::testing::WithParamInterface<StopPath> {};
+
+TEST_P(HamlibStops, TheRotatorStopsAsABoxWould) {
+    OpenAutoTrack();
+    ChooseType(4);
+    ASSERT_TRUE(CycleUntil([&] { return at->Hamlib.Drive().HaveReading(); }, 5000));
+    const TRotatorState& s = RotatorState;
+    ASSERT_GT(s.SourceEl, 0);
+    at->AutoClick();
+    ASSERT_TRUE(CycleUntil([&] { return std::fabs(at->Hamlib.Rotator().Reading().Az) > 1; }, 3000));
+    ASSERT_TRUE(at->Drive.AnyMotorOn());
+    switch (GetParam()) {
+        case StopPath::SkyMapTime:
+            ClockFrozen = 1;
+            Cycle();
+            break;
+        case StopPath::ChooseDemo: ChooseType(3); break;
+        case StopPath::ChooseABox: ChooseType(0); break;
+        case StopPath::ZeroCycleInterval:
+            at->Timer1.SetInterval(0);
+            at->Timer1.SetEnabled(true);  // on, but it cannot fire
+            at->Timer2Timer();
+            break;
+        case StopPath::LeaveTheScreen: at->Main1Click(); break;
+    }
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+    if (!at->Hamlib.Running()) {
+        // The link ended: its last word was a stop.
+        EXPECT_TRUE(at->Hamlib.Rotator().Reading().LastStopHeard);
+        return;
+    }
+    EXPECT_TRUE(StandsStill());
+    if (GetParam() == StopPath::SkyMapTime) {
+        EXPECT_TRUE(s.AutoTrackOn) << "held, not switched off";
+        ClockFrozen = 0;  // back on the clock: tracking goes on
+        ASSERT_TRUE(CycleUntil([&] { return at->Drive.AnyMotorOn(); }, 2000));
+        at->StopMotorsClick();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, HamlibStops,
+                         ::testing::Values(StopPath::SkyMapTime, StopPath::ChooseDemo, StopPath::ChooseABox,
+                                           StopPath::ZeroCycleInterval, StopPath::LeaveTheScreen));
 
 TEST_F(HamlibWindow, SetUpSectionSearchesHamlibsListAndKeepsTheChoice) {
     HamlibSetupBox* box = com->HamlibSetup;

@@ -111,6 +111,23 @@ TEST_F(Cli, HomeSaveWritesATrackerThatTracks) {
     const CliRun bad = Korvo("track --home-file " + file.string() + " --device /dev/korvo-no-such-device");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("/dev/korvo-no-such-device"), std::string::npos) << bad.err;
+    // A Hamlib rotator: the dummy (model 1) needs no device and no pulses.
+    r = Korvo("track --home-file " + file.string() + " --interface hamlib --rot-model 1 --for 1.5 --at 2026-12-12T16:30:00");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
+    const struct {
+        const char* options;
+        const char* says;
+    } refused[] = {
+        {" --interface hamlib --rot-file 127.0.0.1:4533", "--rot-model"},
+        {" --interface hamlib --rot-model 2 --rot-file 127.0.0.1:4533 --device /dev/ttyS0", "--rot-file"},
+        {" --interface pulse --rot-model 2", "--interface hamlib"},
+    };
+    for (const auto& c : refused) {
+        const CliRun no = Korvo("track --home-file " + file.string() + c.options);
+        EXPECT_EQ(no.code, 2) << c.options;
+        EXPECT_NE(no.err.find(c.says), std::string::npos) << no.err;
+    }
     std::filesystem::remove(file);
 }
 

@@ -45,6 +45,17 @@ TEST(HamlibOptions, AcceptedSetsGiveTheLink) {
     RotatorOptions none;  // no rotator options at all: the box types as before
     EXPECT_EQ(Read({}, none), "");
     EXPECT_FALSE(none.Link.Hamlib);
+    EXPECT_FALSE(none.Box.has_value());
+
+    RotatorOptions box;  // a box type, as the home record numbers them
+    EXPECT_EQ(Read({"--interface", "analog"}, box), "");
+    EXPECT_FALSE(box.Link.Hamlib);
+    EXPECT_EQ(box.Box, 2);
+
+    RotatorOptions last;  // the last --interface counts
+    EXPECT_EQ(Read({"--interface", "hamlib", "--interface", "demo"}, last), "");
+    EXPECT_FALSE(last.Link.Hamlib);
+    EXPECT_EQ(last.Box, 3);
 }
 
 TEST(HamlibOptions, BadSetsAreRefusedWithTheOptionNamed) {
@@ -62,6 +73,7 @@ TEST(HamlibOptions, BadSetsAreRefusedWithTheOptionNamed) {
         {{"--interface", "hamlib", "--rot-file", "/dev/ttyUSB0"}, "--rot-model"},
         {{"--interface", "hamlib", "--rot-model", "603"}, "--rot-file"},
         {{"--rot-model", "603", "--rot-file", "/dev/ttyUSB0"}, "--interface hamlib"},
+        {{"--interface", "digital", "--rot-model", "603", "--rot-file", "/dev/ttyUSB0"}, "--interface hamlib"},
     };
     for (const auto& c : cases) {
         RotatorOptions o;

@@ -3,82 +3,18 @@
 // ends, and a rotctld that dies and comes back.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "hamlibrig.h"
+#include "rotctld.h"
 
 using namespace korvo;
 using korvo::test::HamlibRig;
-
-namespace {
-
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
-bool Accepts(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
-
-// rotctld with the dummy rotator, on 127.0.0.1 only.
-class Rotctld {
-public:
-    explicit Rotctld(int port) : port_(port) {}
-    ~Rotctld() { Kill(); }
-    bool Start() {
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string port = std::to_string(port_);
-            execlp("rotctld", "rotctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 100; ++i) {
-            if (Accepts(port_)) return true;
-            usleep(30000);
-        }
-        return false;
-    }
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    int port_;
-    pid_t pid_ = -1;
-};
-
-bool HaveRotctld() { return std::system("command -v rotctld >/dev/null 2>&1") == 0; }
-
-}  // namespace
+using korvo::test::FreePort;
+using korvo::test::HaveRotctld;
+using korvo::test::Rotctld;
 
 TEST(HamlibRotctld, TracksStopsAtTheEndAndSurvivesARestartOfRotctld) {
     if (!HaveRotctld()) GTEST_SKIP() << "rotctld (libhamlib-utils) is not installed";
@@ -152,4 +88,38 @@ TEST(HamlibRotctld, TracksStopsAtTheEndAndSurvivesARestartOfRotctld) {
     EXPECT_TRUE(rig.drive.HaveReading());
     EXPECT_EQ(rig.messages.log.size(), 1u);
     EXPECT_TRUE(rig.StandsStill());
+}
+
+// A process that ends through exit() (as Qt ends it when the display
+// connection is lost) runs no destructor of the windows: the running link
+// still sends its last stop.
+TEST(HamlibRotctld, ExitWithoutDestructorsStillStopsTheRotator) {
+    if (!HaveRotctld()) GTEST_SKIP() << "rotctld (libhamlib-utils) is not installed";
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    Rotctld daemon(port);
+    ASSERT_TRUE(daemon.Start());
+    const pid_t child = fork();
+    if (child == 0) {
+        auto* rotator = new HamlibRotator;  // never destroyed, as at exit()
+        HamlibConfig c;
+        c.Model = 2;
+        c.Device = "127.0.0.1:" + std::to_string(port);
+        rotator->Start(c);
+        for (int i = 0; i < 100 && rotator->Reading().Readings == 0; ++i) usleep(50000);
+        rotator->SetPosition(200, 60);
+        usleep(1000000);  // under way
+        std::exit(rotator->Reading().Readings > 0 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child never read a position";
+    const auto a = korvo::test::AskPosition(port);
+    usleep(500000);
+    const auto b = korvo::test::AskPosition(port);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b) << "still turning after the process ended";
+    EXPECT_GT(b->first, 1) << "it had turned";
+    EXPECT_LT(b->first, 30) << "and was stopped on the way to 200";
 }

@@ -5,9 +5,10 @@
 
 #include <cmath>
 
+#include "core/appsettings.h"
 #include "hamlibrig.h"
 #include "tracking/hamlibmodels.h"
-#include "tracking/hamlibtracker.h"
+#include "tracking/hamlibtracklink.h"
 
 using namespace korvo;
 using korvo::test::HamlibRig;
@@ -107,9 +108,11 @@ TEST(HamlibWatchdog, SilentLinkStopsAndTellsOnce) {
     HamlibDrive drive(rig.rotator, rig.state, rig.settings, rig.work, [&] { return now; });
     rig.state.AutoTrackOn = true;
     rig.state.AzRunCW = true;  // as after a move was started
-    now += kHamlibWatchdogMs - 1;
+    drive.Cycle();             // watched from here
+    now += kHamlibWatchdogMs;
     drive.Cycle();
     EXPECT_TRUE(rig.messages.log.empty());
+    EXPECT_FALSE(rig.state.ReadingsStale);
     EXPECT_TRUE(rig.state.AutoTrackOn);
     now += 1;
     drive.Cycle();
@@ -118,6 +121,8 @@ TEST(HamlibWatchdog, SilentLinkStopsAndTellsOnce) {
     EXPECT_EQ(rig.messages.log[0].text.rfind(kHamlibSilentText, 0), 0u);
     EXPECT_FALSE(rig.state.AutoTrackOn);
     EXPECT_FALSE(rig.AnyFlag());
+    EXPECT_TRUE(rig.state.ReadingsStale) << "the readouts are drawn stale, as for a silent box";
+    EXPECT_TRUE(rig.box.Silent()) << "so Auto is refused until readings return";
     now += 60000;
     rig.state.AutoTrackOn = true;  // switched on again: not driven without a position
     drive.Cycle();
@@ -208,37 +213,86 @@ TEST_F(HamlibDummy, HeldArrowMovesUntilReleased) {
     EXPECT_LT(rig.El(), 5);
 }
 
-// The window-free tracker the track command uses.
-TEST(HamlibTracker, FollowsTheSourceParksAndStops) {
+// The link as korvo-cli track sets it up, on records of its own: it follows
+// the source, parks, and its last word to the rotator is a stop.
+TEST(HamlibTrackLink, FollowsParksAndEndsWithAStop) {
+    RecordingMessageService messages;
+    SetMessageService(&messages);
+    TRotatorState state;
     TTrackerSettings settings;
-    settings.TrackMode = 1;
+    TTrackerWork work;
+    THomeStation home;
     settings.DigitalTimer = 50;
-    settings.ParkAz = 2;
-    settings.ParkEl = 1;
-    HamlibTracker tracker(settings, WindowWidthFor(3));
-    TRotatorLink link;
-    link.Model = 1;
-    tracker.Start(link);
-    auto cycleUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
-            tracker.Cycle();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    };
-    tracker.SetSource(5, 4);
-    tracker.SetAutoTrack(true);
-    ASSERT_TRUE(cycleUntil([&] { return tracker.Drive().HaveReading() && tracker.Drive().LastCommand(); }));
-    ASSERT_TRUE(cycleUntil([&] { return !tracker.Drive().Moving(); }));
-    EXPECT_NEAR(tracker.Az(), 5, 0.5);
-    EXPECT_NEAR(tracker.El(), 4, 0.5);
-    tracker.Park();
-    ASSERT_TRUE(cycleUntil([&] { return !tracker.State().ParkMoveActive; }));
-    EXPECT_NEAR(tracker.Az(), 2, kHamlibArrivalDeg);
-    EXPECT_NEAR(tracker.El(), 1, kHamlibArrivalDeg);
-    tracker.Stop();
-    EXPECT_FALSE(tracker.State().AutoTrackOn);
+    settings.TrackMode = 1;
+    RotatorDrive box(state, settings, work, home);
+    AutoTracker tracker(box);
+    tracker.ChooseTrackingWindow(3);
+    RotatorLink = TRotatorLink{true, 1, "", 0};
+    {
+        HamlibTrackLink link(box, tracker);
+        link.Apply();
+        EXPECT_TRUE(link.Running());
+        EXPECT_EQ(settings.InterfaceType, int32_t(InterfaceKind::Digital));
+        auto cycleUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 200; ++i) {
+                link.Poll();
+                link.Cycle(false);
+                if (done()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            return false;
+        };
+        tracker.SetSource(5, 4);
+        tracker.SetAutoTrack(true);
+        ASSERT_TRUE(cycleUntil([&] { return link.Drive().HaveReading() && link.Drive().LastCommand(); }));
+        ASSERT_TRUE(cycleUntil([&] { return !link.Drive().Moving(); }));
+        EXPECT_NEAR(double(work.AzPosition) / 100, 5, 0.5);
+        EXPECT_NEAR(double(work.ElPosition) / 100, 4, 0.5);
+        state.SavedParkAz = 2;
+        state.SavedParkEl = 1;
+        tracker.ParkingClick();
+        ASSERT_TRUE(cycleUntil([&] { return !state.ParkMoveActive; }));
+        EXPECT_NEAR(double(work.AzPosition) / 100, 2, kHamlibArrivalDeg);
+        EXPECT_NEAR(double(work.ElPosition) / 100, 1, kHamlibArrivalDeg);
+        // Ended mid-move, as the track command ends.
+        tracker.SetSource(60, 45);
+        tracker.SetAutoTrack(true);
+        ASSERT_TRUE(cycleUntil([&] { return work.AzPosition > 1000; }));
+        tracker.StopMotorsClick();
+        EXPECT_FALSE(state.AutoTrackOn);
+        link.Rotator().Shutdown();
+        EXPECT_TRUE(link.Rotator().Reading().LastStopHeard);
+    }
+    EXPECT_TRUE(messages.log.empty());
+    RotatorLink = TRotatorLink{};
+    SetMessageService(nullptr);
+}
+
+// While the sky map shows another time nothing turns: a held arrow neither,
+// as for the box types.
+TEST_F(HamlibDummy, TimeHoldStopsAHeldMoveToo) {
+    rig.box.AzRunCWCommand();  // as a held CW arrow does
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.Az() > 1; }, 5));
+    rig.drive.SetTimeHeld(true);
+    rig.drive.Poll();
+    EXPECT_FALSE(rig.AnyFlag());
+    EXPECT_TRUE(rig.StandsStill());
+    EXPECT_LT(rig.Az(), 10);
+}
+
+// A rotator that is turned away from where it was sent (by another program
+// on the same rotctld, or by hand) is sent there again.
+TEST_F(HamlibDummy, ARotatorFoundElsewhereIsSentBack) {
+    rig.tracker.SetSource(4, 3);
+    rig.tracker.SetAutoTrack(true);
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.drive.LastCommand() && !rig.drive.Moving(); }, 8));
+    rig.rotator.SetPosition(0, 0);  // not through the drive, while its cycle waits
+    for (int i = 0; i < 100 && rig.rotator.Reading().Az > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_LE(rig.rotator.Reading().Az, 1);
+    ASSERT_TRUE(rig.CycleUntil([&] { return rig.Az() > 3.4 && !rig.drive.Moving(); }, 8));
+    EXPECT_NEAR(rig.Az(), 4, 0.5);
+    EXPECT_NEAR(rig.El(), 3, 0.5);
 }
 
 TEST_F(HamlibDummy, ARefusedCommandKeepsTheLink) {

@@ -1,16 +1,20 @@
 // korvo-cli track: follows a source with the antenna, without a desktop. The
 // decisions, the reply watchdog, the end stops and the stop on every way out
-// are the rotator core's, the same the auto-track window runs; this file only
-// paces them with two timers, as the window does, and prints a status line.
+// are the rotator core's, the same the auto-track window runs, for a box on
+// a serial port and for a rotator Hamlib drives alike; this file only paces
+// them with two timers, as the window does, and prints a status line.
 #include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
 
+#include "core/services.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/hamlibopts.h"
 #include "tracking/autotracker.h"
+#include "tracking/hamlibtracklink.h"
 #include "tracking/serialport.h"
 #include "tracking/stopsignals.h"
 
@@ -19,8 +23,10 @@ namespace {
 
 constexpr int kExitSilentBox = 3;
 
-// A home record that cannot track is refused before any motor turns.
-void CheckTrackerSettings() {
+// A home record that cannot track is refused before any motor turns. A
+// Hamlib rotator reports its position at the Digital poll interval and needs
+// no pulses per degree.
+void CheckTrackerSettings(bool hamlib) {
     const TTrackerSettings& t = Tracker;
     const bool polled = t.InterfaceType != 3;
     if (t.InterfaceType < 0 || t.InterfaceType > 3) throw UsageError("the interface type in the home record is unknown");
@@ -32,7 +38,7 @@ void CheckTrackerSettings() {
         throw UsageError("the home record's poll interval (" + std::to_string(poll) +
                          " ms) must be 1..10000: save it with home-save --poll-ms");
     if (t.TrackingWindow < 0 || t.TrackingWindow > 5) throw UsageError("the home record's tracking window must be 0..5");
-    if (!(t.PulseAz > 0 && t.PulseEl > 0))
+    if (!hamlib && !(t.PulseAz > 0 && t.PulseEl > 0))
         throw UsageError("the home record has no pulses per degree: save it with home-save --pulses");
     if (!AzimuthInRange(t.CWStop) || !AzimuthInRange(t.CCWStop) || !ElevationInRange(t.ElUpEndstop) ||
         !ElevationInRange(t.ElDownEndStop) || !AzimuthInRange(t.ParkAz) || !ElevationInRange(t.ParkEl))
@@ -51,6 +57,27 @@ void ComputeSource() {
     if (ComputeSourceFigures(SourceIndex, f)) PlanetAimToPathFigures();
 }
 
+// What the rotator core tells the operator, on stderr under the command's
+// name, one line each (a window's line breaks become "; ").
+class TrackMessages : public IMessageService {
+public:
+    TrackMessages() { SetMessageService(this); }
+    ~TrackMessages() override { SetMessageService(nullptr); }
+    bool Confirm(const std::string& text) override {
+        Print(text + " [answered No]");
+        return false;
+    }
+    void Warning(const std::string& text) override { Print(text); }
+    void Information(const std::string& text) override { Print(text); }
+    void Error(const std::string& text) override { Print(text); }
+
+private:
+    static void Print(std::string text) {
+        for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.replace(at, 1, "; ");
+        std::fprintf(stderr, "korvo-cli track: %s\n", text.c_str());
+    }
+};
+
 std::string MotorText(const TRotatorState& s) {
     std::string m;
     if (s.AzRunCW) m += "CW ";
@@ -64,23 +91,29 @@ std::string MotorText(const TRotatorState& s) {
 
 int RunTrack(Args& a) {
     StationOptions opts;
+    RotatorOptions rot;
     std::optional<std::string> device, at;
-    std::optional<int32_t> iface;
     long double forSeconds = 0;
     while (!a.Empty()) {
-        if (a.Take("--interface")) iface = ParseInterface(a.Next("interface"));
-        else if (a.Take("--device")) device = a.Next("device");
+        if (rot.TakeOption(a)) continue;
+        if (a.Take("--device")) device = a.Next("device");
         else if (a.Take("--for")) forSeconds = a.NextNumber("seconds");
         else if (a.Take("--at")) at = a.Next("instant");
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
+    rot.Check();
+    const bool hamlib = rot.Link.Hamlib;
+    if (hamlib && device) throw UsageError("a Hamlib rotator's device is given with --rot-file, not --device");
     if (opts.HomeGiven) throw UsageError("track takes its station and tracker settings from --home-file");
     if (forSeconds < 0 || forSeconds > 1e7) throw UsageError("--for must be 0 (until stopped) or a number of seconds");
     opts.Apply();
     if (opts.Source && TrackableName(*opts.Source).empty()) throw UsageError("unknown source number");
-    if (iface) Tracker.InterfaceType = *iface;
-    CheckTrackerSettings();
+    // A Hamlib rotator is shown and polled as a Digital box, as in the window.
+    if (rot.Box) Tracker.InterfaceType = *rot.Box;
+    if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
+    CheckTrackerSettings(hamlib);
     const InstantClock clock(at);
+    TrackMessages messages;
 
     int argc = 1;
     char name[] = "korvo-cli";
@@ -91,8 +124,12 @@ int RunTrack(Args& a) {
     AutoTracker tracker(drive);
     TRotatorState& s = drive.State();
     SerialPort port;
+    RotatorLink = rot.Link;
+    HamlibTrackLink link(drive, tracker);
     const bool demo = drive.Kind() == InterfaceKind::Demo;
-    if (!demo) {
+    if (hamlib) {
+        link.Apply();  // the rotator's first word from the link is a stop
+    } else if (!demo) {
         port.SetDeviceName(device ? *device : SerialSettings.PortName);
         port.ApplySettings(SerialSettings, true);
         try {
@@ -126,11 +163,12 @@ int RunTrack(Args& a) {
         ComputeSource();
         tracker.AimAtFollowedSource();
         tracker.UpdateAutoPanel();
-        // A polled box is driven only on a position it has reported.
-        const bool havePosition = demo || drive.Readings() > 0;
         if (!s.AutoTrackOn && !endStopped && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
         const bool wasOn = s.AutoTrackOn;
-        if (havePosition) tracker.DriveCycle();
+        // A polled box is driven only on a position it has reported; the
+        // Hamlib drive waits for one by itself.
+        if (hamlib) link.Cycle(false);
+        else if (demo || drive.Readings() > 0) tracker.DriveCycle();
         else drive.CheckWatchdog();
         if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
         if (drive.Silent() || (!demo && !drive.PortOpen())) finish(kExitSilentBox);
@@ -138,8 +176,12 @@ int RunTrack(Args& a) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished) return;
         const bool wasOn = s.AutoTrackOn;
-        drive.PollPosition();
-        tracker.AfterPoll();
+        if (hamlib) {
+            link.Poll();
+        } else {
+            drive.PollPosition();
+            tracker.AfterPoll();
+        }
         if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
         if (drive.Silent() || !drive.PortOpen()) finish(kExitSilentBox);
     });
@@ -168,18 +210,27 @@ int RunTrack(Args& a) {
     }
     QCoreApplication::exec();
     // Every way out has sent the stop; the port closes (stopping again if a
-    // flag were still on) before the drive lets go of it.
+    // flag were still on) before the drive lets go of it. A Hamlib link ends
+    // with a last stop of its own.
     port.Close();
+    link.Rotator().Shutdown();
     drive.AttachPort(nullptr);
+    if (hamlib && !link.Rotator().Reading().LastStopHeard)
+        std::fprintf(stderr, "korvo-cli track: the Hamlib rotator could not be told to stop: it may still be going "
+                             "to the last position it was sent: check it\n");
     if (rc == kExitSilentBox)
-        std::fprintf(stderr, "korvo-cli track: the rotator interface stopped answering or sent only nonsense; both "
-                             "motors were stopped\n");
+        std::fprintf(stderr, hamlib ? "korvo-cli track: the Hamlib rotator gave no position for 5 seconds; tracking "
+                                      "ended\n"
+                                    : "korvo-cli track: the rotator interface stopped answering or sent only "
+                                      "nonsense; both motors were stopped\n");
     return rc;
 }
 
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
-                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS]",
+                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS]\n"
+                    "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
+                    "Hamlib drives)",
                     RunTrack});
 
 }  // namespace

@@ -5,8 +5,17 @@ namespace korvo::cli {
 bool RotatorOptions::TakeOption(Args& a) {
     if (a.Take("--interface")) {
         const std::string kind = a.Next("--interface");
-        if (kind != "hamlib") throw UsageError("--interface: unknown interface '" + kind + "' (known: hamlib)");
-        InterfaceGiven = Link.Hamlib = true;
+        InterfaceGiven = true;
+        Link.Hamlib = kind == "hamlib";
+        Box.reset();
+        if (!Link.Hamlib) {
+            try {
+                Box = ParseInterface(kind);
+            } catch (const UsageError&) {
+                throw UsageError("--interface: unknown interface '" + kind +
+                                 "' (known: digital, analog, pulse, demo, hamlib)");
+            }
+        }
     } else if (a.Take("--rot-model")) {
         const int32_t model = a.NextInt("--rot-model");
         if (const std::string e = CheckRotatorModel(model); !e.empty()) throw UsageError("--rot-model: " + e);
@@ -30,7 +39,7 @@ bool RotatorOptions::TakeOption(Args& a) {
 }
 
 void RotatorOptions::Check() const {
-    if (!InterfaceGiven) {
+    if (!Link.Hamlib) {
         if (ModelGiven || FileGiven || SpeedGiven)
             throw UsageError("--rot-model, --rot-file and --rot-speed need --interface hamlib");
         return;

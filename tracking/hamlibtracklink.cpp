@@ -1,4 +1,4 @@
-#include "tracking/autotrackhamlib.h"
+#include "tracking/hamlibtracklink.h"
 
 #include "core/appsettings.h"
 

@@ -1,6 +1,8 @@
-// The auto-track window's side of a Hamlib rotator: starts and stops the
-// link as the settings say, puts the rotator in the place of the serial port
-// while it is chosen, and runs the Hamlib drive in the window's cycle.
+// A Hamlib rotator in the place of an interface box, for the auto-track
+// window and for korvo-cli track alike: starts and stops the link as the
+// settings say, puts the rotator in the place of the serial port while it is
+// chosen (so every stop the box drive sends reaches it), and runs the Hamlib
+// drive in the caller's poll and cycle. No window is needed.
 #pragma once
 
 #include "tracking/autotracker.h"
@@ -13,7 +15,7 @@ namespace korvo {
 
 class HamlibTrackLink {
 public:
-    HamlibTrackLink(RotatorDrive& drive, AutoTracker& tracker, TickSource tick);
+    HamlibTrackLink(RotatorDrive& drive, AutoTracker& tracker, TickSource tick = SteadyTickMs);
     ~HamlibTrackLink();
     HamlibTrackLink(const HamlibTrackLink&) = delete;
     HamlibTrackLink& operator=(const HamlibTrackLink&) = delete;
@@ -26,7 +28,7 @@ public:
     void Apply();
     bool Running() const { return rotator_.Running(); }
 
-    void Poll() { drive_.TakeReading(); }
+    void Poll() { drive_.Poll(); }
     void Cycle(bool timeHeld) {
         drive_.SetTimeHeld(timeHeld);
         drive_.Cycle();
