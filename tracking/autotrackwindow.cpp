@@ -1,4 +1,4 @@
-#include "tracking/autotrack.h"
+#include "tracking/autotrackwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,8 +25,8 @@
 #include "core/updatenow.h"
 #include "main/dialogs.h"
 #include "main/livetexts.h"
-#include "tracking/autotrack_look.h"
-#include "tracking/comscreen.h"
+#include "tracking/autotrackwindow_look.h"
+#include "tracking/serialsetupwindow.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 

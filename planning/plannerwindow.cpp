@@ -1,4 +1,4 @@
-#include "planning/form12.h"
+#include "planning/plannerwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "tracking/autotrack.h"
-#include "tracking/autotrack_look.h"
+#include "tracking/autotrackwindow.h"
+#include "tracking/autotrackwindow_look.h"
 
 namespace korvo {
 

@@ -1,4 +1,4 @@
-#include "planning/form2.h"
+#include "planning/spatialwindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

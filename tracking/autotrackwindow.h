@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "main/general.h"
+#include "main/mainwindow.h"
 #include "tracking/autotracker.h"
 #include "tracking/autotrackhamlib.h"
 #include "tracking/cycletimer.h"

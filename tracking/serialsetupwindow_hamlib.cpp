@@ -1,4 +1,4 @@
-#include "tracking/comscreenhamlib.h"
+#include "tracking/serialsetupwindow_hamlib.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

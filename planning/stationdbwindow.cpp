@@ -1,4 +1,4 @@
-#include "planning/form5.h"
+#include "planning/stationdbwindow.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "planning/form11.h"
+#include "planning/distancewindow.h"
 
 #include <QCloseEvent>
 #include <array>

@@ -1,4 +1,4 @@
-#include "sky/form4.h"
+#include "sky/userpositionwindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

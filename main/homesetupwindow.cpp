@@ -1,4 +1,4 @@
-#include "main/form3.h"
+#include "main/homesetupwindow.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "main/general.h"
+#include "main/mainwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

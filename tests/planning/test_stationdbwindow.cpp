@@ -9,7 +9,7 @@
 #include "../widgets/qapp_main.h"
 #include "core/services.h"
 #include "core/stationfile.h"
-#include "planning/form5.h"
+#include "planning/stationdbwindow.h"
 #include "planning/stationdb.h"
 #include "widgets/screens.h"
 
