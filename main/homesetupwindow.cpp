@@ -1,3 +1,4 @@
+// The "Home Station Set Up" window (TForm3): the home station's settings.
 #include "main/homesetupwindow.h"
 
 #include <QEvent>

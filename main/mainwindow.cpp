@@ -1,3 +1,4 @@
+// The main window (TGeneral): the live EME picture and the station grid.
 #include "main/mainwindow.h"
 
 #include <QApplication>

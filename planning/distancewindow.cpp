@@ -1,3 +1,4 @@
+// The "Distance Calculator" window (TForm11).
 #include "planning/distancewindow.h"
 
 #include <QCloseEvent>

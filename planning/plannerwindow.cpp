@@ -1,3 +1,4 @@
+// The "Planner" window (TForm12): its controls and the engine's table.
 #include "planning/plannerwindow.h"
 
 #include <QApplication>

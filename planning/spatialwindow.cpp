@@ -1,3 +1,4 @@
+// The "Global Spatial" window (TForm2): the moon from 48 places.
 #include "planning/spatialwindow.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// The "KORVO Data Base" window (TForm5): the DX station table.
 #include "planning/stationdbwindow.h"
 
 #include <QDir>

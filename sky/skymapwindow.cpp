@@ -1,3 +1,4 @@
+// The "Background Sky Temperature" window (TForm7): the sky map.
 #include "sky/skymapwindow.h"
 
 #include <QButtonGroup>

@@ -1,3 +1,4 @@
+// The "Tracking Sources" window (TForm9): every trackable object.
 #include "sky/sourceswindow.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// The "User RA and Dec Input" window (TForm4).
 #include "sky/userpositionwindow.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// The auto-track window (TAutoTrack): its behaviour and the drive glue.
 #include "tracking/autotrackwindow.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// The "ComPort Set Up" window (TComScreen): the rotator's serial port.
 #include "tracking/serialsetupwindow.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// The Hamlib part of the "ComPort Set Up" window.
 #include "tracking/serialsetupwindow_hamlib.h"
 
 #include <QFormLayout>
