@@ -1,7 +1,6 @@
 // The auto-track window (TAutoTrack): its behaviour and the drive glue.
 #include "tracking/autotrackwindow.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -9,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -123,21 +121,8 @@ TAutoTrack::~TAutoTrack() {
     s.RefreshAfterHomeLoad = nullptr;
 }
 
-// Entries of windows that are not part of this build stay disabled.
-void TAutoTrack::UpdateMenuAvailability() {
-    const TScreens& s = Screens();
-    Main1->setEnabled(bool(s.ShowMain));
-    Sources1->setEnabled(bool(s.ShowSources));
-    Spatialoffset1->setEnabled(bool(s.ShowSpatial));
-    NoiseScreen1->setEnabled(bool(s.ShowSky));
-    Planner1->setEnabled(bool(s.ShowPlanner));
-    Calculator1->setEnabled(bool(s.ShowDistanceCalculator));
-    HomeData1->setEnabled(bool(s.ShowHomeSetup));
-    ComPortSetup1->setEnabled(bool(s.ShowComScreen));
-}
-
 void TAutoTrack::showEvent(QShowEvent* e) {
-    UpdateMenuAvailability();
+    menu_.UpdateAvailability();  // windows not part of this build stay greyed
     QMainWindow::showEvent(e);
 }
 
