@@ -3,20 +3,20 @@
 
 #include <memory>
 
-#include "main/form3.h"
-#include "main/general.h"
-#include "planning/form11.h"
-#include "planning/form12.h"
-#include "planning/form2.h"
-#include "planning/form5.h"
+#include "main/homesetupwindow.h"
+#include "main/mainwindow.h"
+#include "planning/distancewindow.h"
+#include "planning/plannerwindow.h"
+#include "planning/spatialwindow.h"
+#include "planning/stationdbwindow.h"
 #if HAVE_KORVO_SKY
-#include "sky/form4.h"
-#include "sky/form7.h"
-#include "sky/form9.h"
+#include "sky/skymapwindow.h"
+#include "sky/sourceswindow.h"
+#include "sky/userpositionwindow.h"
 #endif
 #if HAVE_KORVO_TRACKING
-#include "tracking/autotrack.h"
-#include "tracking/comscreen.h"
+#include "tracking/autotrackwindow.h"
+#include "tracking/serialsetupwindow.h"
 #endif
 
 namespace korvo {

@@ -2,7 +2,8 @@
 // their calling order: load the station pair, HourAngleElevation, then
 // AzimuthOf, MoonDistance, MoonDoppler and ParallacticAngle. The moon's
 // equatorial position must already be in BodyPosition (MoonPosition and
-// EclipticToEquatorial for the instant).
+// EclipticToEquatorial for the instant). UpdateNow, the planner and the
+// global spatial table all take this one path, so the order is kept here only.
 #pragma once
 
 #include "core/ephemeris.h"

@@ -3,6 +3,7 @@
 #include "core/catalogue.h"
 #include "core/emefigures.h"
 #include "core/ephemeris.h"
+#include "core/moonview.h"
 #include "core/timebase.h"
 
 namespace korvo {
@@ -60,36 +61,30 @@ void ComputeSourceAndPath() {
     // First pass with the current station pair, then the home station.
     HourAngleElevation();
     AzimuthOf();
-    ObserveFromHome();
-    HourAngleElevation();
-    AzimuthOf();
 
     const bool moon = SourceIndex <= 1;
     if (!moon) {
+        ObserveFromHome();
+        HourAngleElevation();
+        AzimuthOf();
         p.HomeElevation = b.Elevation;
         p.HomeAzimuth = b.Azimuth;
     } else {
-        MoonDistance();
-        MoonDoppler();
-        ParallacticAngle();
-        p.HomeElevation = b.TopoElevation;
-        p.HomeAzimuth = b.Azimuth;
-        p.HomeRangeRate = b.RangeRate;
-        p.HomeParallactic = b.ParallacticAngle;
-        p.HomeMoonDistanceKm = TopocentricMoonDistanceKm(b.MoonDistanceRatio, b.Elevation);
+        // The moon walks the same routine order as the planning engines.
+        const TMoonView home = ViewMoonFrom(HomeLatitude, HomeLongitude);
+        p.HomeElevation = home.TopoElevation;
+        p.HomeAzimuth = home.Azimuth;
+        p.HomeRangeRate = home.RangeRate;
+        p.HomeParallactic = home.Parallactic;
+        p.HomeMoonDistanceKm = TopocentricMoonDistanceKm(home.DistanceRatio, home.Elevation);
 
-        ObserveFromDx();
-        HourAngleElevation();
-        AzimuthOf();
-        MoonDistance();
-        MoonDoppler();
-        p.DxDeclination = b.Declination;
-        p.DxGha = b.GreenwichHourAngle;
-        ParallacticAngle();
-        p.DxParallactic = b.ParallacticAngle;
-        p.DxElevation = b.TopoElevation;
-        p.DxAzimuth = b.Azimuth;
-        p.DxRangeRate = b.RangeRate;
+        const TMoonView dx = ViewMoonFrom(DxStation.DxLatitude, DxStation.DxLongitude);
+        p.DxDeclination = dx.Declination;
+        p.DxGha = dx.Gha;
+        p.DxParallactic = dx.Parallactic;
+        p.DxElevation = dx.TopoElevation;
+        p.DxAzimuth = dx.Azimuth;
+        p.DxRangeRate = dx.RangeRate;
 
         p.DxDoppler = (p.HomeRangeRate + p.DxRangeRate) * Frequency / SpeedOfLight;
         p.HomeEchoDoppler = 2 * p.HomeRangeRate * Frequency / SpeedOfLight;

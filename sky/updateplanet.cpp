@@ -5,9 +5,9 @@
 #include "core/planets.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
-#include "main/general.h"
-#include "sky/form7.h"
-#include "sky/form9.h"
+#include "main/mainwindow.h"
+#include "sky/skymapwindow.h"
+#include "sky/sourceswindow.h"
 #include "widgets/screens.h"
 
 namespace korvo {

@@ -10,8 +10,8 @@
 #include "core/appsettings.h"
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
-#include "tracking/comscreen.h"
-#include "tracking/comscreenhamlib.h"
+#include "tracking/serialsetupwindow.h"
+#include "tracking/serialsetupwindow_hamlib.h"
 
 namespace korvo::test {
 namespace {

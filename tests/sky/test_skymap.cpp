@@ -6,9 +6,9 @@
 #include "core/catalogue.h"
 #include "core/skyscale.h"
 #include "core/timebase.h"
-#include "main/general.h"
+#include "main/mainwindow.h"
 #include "widgets/qapp_main.h"
-#include "sky/form7.h"
+#include "sky/skymapwindow.h"
 #include "sky/skymap.h"
 #include "window_fixture.h"
 

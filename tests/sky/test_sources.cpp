@@ -4,10 +4,10 @@
 
 #include "core/homedata.h"
 #include "core/planetdisplay.h"
-#include "main/general.h"
+#include "main/mainwindow.h"
 #include "widgets/qapp_main.h"
-#include "sky/form4.h"
-#include "sky/form9.h"
+#include "sky/userpositionwindow.h"
+#include "sky/sourceswindow.h"
 #include "sky/updateplanet.h"
 #include "window_fixture.h"
 #include "widgets/grid.h"

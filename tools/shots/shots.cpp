@@ -13,7 +13,7 @@
 #include "widgets/grid.h"
 #include "widgets/screens.h"
 #if HAVE_KORVO_TRACKING
-#include "tracking/comscreenhamlib.h"
+#include "tracking/serialsetupwindow_hamlib.h"
 #endif
 
 using namespace korvo;

@@ -1,6 +1,6 @@
-#include "tracking/autotrack.h"
+// The auto-track window (TAutoTrack): its behaviour and the drive glue.
+#include "tracking/autotrackwindow.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -25,8 +24,8 @@
 #include "core/updatenow.h"
 #include "main/dialogs.h"
 #include "main/livetexts.h"
-#include "tracking/autotrack_look.h"
-#include "tracking/comscreen.h"
+#include "tracking/autotrackwindow_look.h"
+#include "tracking/serialsetupwindow.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
@@ -122,21 +121,8 @@ TAutoTrack::~TAutoTrack() {
     s.RefreshAfterHomeLoad = nullptr;
 }
 
-// Entries of windows that are not part of this build stay disabled.
-void TAutoTrack::UpdateMenuAvailability() {
-    const TScreens& s = Screens();
-    Main1->setEnabled(bool(s.ShowMain));
-    Sources1->setEnabled(bool(s.ShowSources));
-    Spatialoffset1->setEnabled(bool(s.ShowSpatial));
-    NoiseScreen1->setEnabled(bool(s.ShowSky));
-    Planner1->setEnabled(bool(s.ShowPlanner));
-    Calculator1->setEnabled(bool(s.ShowDistanceCalculator));
-    HomeData1->setEnabled(bool(s.ShowHomeSetup));
-    ComPortSetup1->setEnabled(bool(s.ShowComScreen));
-}
-
 void TAutoTrack::showEvent(QShowEvent* e) {
-    UpdateMenuAvailability();
+    menu_.UpdateAvailability();  // windows not part of this build stay greyed
     QMainWindow::showEvent(e);
 }
 

@@ -1,5 +1,5 @@
-// The user RA/Dec input: the position of an object outside the catalogue,
-// followed as source 19 from the first keystroke.
+// The "User RA and Dec Input" window (TForm4): the position of an object
+// outside the catalogue, followed as source 19 from the first keystroke.
 #pragma once
 
 #include <QPushButton>

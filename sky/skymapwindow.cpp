@@ -1,4 +1,5 @@
-#include "sky/form7.h"
+// The "Background Sky Temperature" window (TForm7): the sky map.
+#include "sky/skymapwindow.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -22,10 +23,10 @@
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
 #include "core/updatenow.h"
-#include "main/general.h"
-#include "sky/form4.h"
-#include "sky/form9.h"
+#include "main/mainwindow.h"
+#include "sky/sourceswindow.h"
 #include "sky/updateplanet.h"
+#include "sky/userpositionwindow.h"
 #include "widgets/screens.h"
 
 namespace korvo {

@@ -1,4 +1,5 @@
-#include "sky/form4.h"
+// The "User RA and Dec Input" window (TForm4).
+#include "sky/userpositionwindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,4 +1,5 @@
-#include "planning/form11.h"
+// The "Distance Calculator" window (TForm11).
+#include "planning/distancewindow.h"
 
 #include <QCloseEvent>
 #include <array>

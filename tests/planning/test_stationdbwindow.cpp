@@ -9,7 +9,7 @@
 #include "../widgets/qapp_main.h"
 #include "core/services.h"
 #include "core/stationfile.h"
-#include "planning/form5.h"
+#include "planning/stationdbwindow.h"
 #include "planning/stationdb.h"
 #include "widgets/screens.h"
 
@@ -21,7 +21,7 @@ namespace {
 class DataBaseWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("korvo-form5-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("korvo-stationdb-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy_file(std::string(KORVO_DATA_DIR) + "/ZELPHAR.ini", dir / "ZELPHAR.ini");

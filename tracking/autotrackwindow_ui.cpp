@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "tracking/autotrack.h"
-#include "tracking/autotrack_look.h"
+#include "tracking/autotrackwindow.h"
+#include "tracking/autotrackwindow_look.h"
 
 namespace korvo {
 
@@ -461,20 +461,16 @@ void TAutoTrack::BuildUi() {
 
 void TAutoTrack::BuildMenu() {
     QMenuBar* bar = menuBar();
-    auto item = [&](const QString& caption, void (TAutoTrack::*handler)()) {
-        QAction* a = bar->addAction(caption);
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    Main1 = item(QStringLiteral("Main"), &TAutoTrack::Main1Click);
-    AutoTrack1 = item(QStringLiteral("AutoTrack"), &TAutoTrack::AutoTrack1Click);
-    Sources1 = item(QStringLiteral("Sources"), &TAutoTrack::Sources1Click);
-    Spatialoffset1 = item(QStringLiteral("Spatial off-set"), &TAutoTrack::Spatialoffset1Click);
-    NoiseScreen1 = item(QStringLiteral("Noise Screen"), &TAutoTrack::NoiseScreen1Click);
-    Planner1 = item(QStringLiteral("Planner"), &TAutoTrack::Planner1Click);
-    Calculator1 = item(QStringLiteral("Distance Calculator"), &TAutoTrack::Calculator1Click);
-    HomeData1 = item(QStringLiteral(" Home Data Set Up"), &TAutoTrack::HomeData1Click);
-    ComPortSetup1 = item(QStringLiteral("ComPort Setup"), &TAutoTrack::ComPortSetup1Click);
+    using W = MenuWindow;
+    Main1 = menu_.Add(bar, W::Main, this, &TAutoTrack::Main1Click);
+    AutoTrack1 = menu_.Add(bar, W::AutoTrack, this, &TAutoTrack::AutoTrack1Click);
+    Sources1 = menu_.Add(bar, W::Sources, this, &TAutoTrack::Sources1Click);
+    Spatialoffset1 = menu_.Add(bar, W::Spatial, this, &TAutoTrack::Spatialoffset1Click);
+    NoiseScreen1 = menu_.Add(bar, W::NoiseScreen, this, &TAutoTrack::NoiseScreen1Click);
+    Planner1 = menu_.Add(bar, W::Planner, this, &TAutoTrack::Planner1Click);
+    Calculator1 = menu_.Add(bar, W::DistanceCalculator, this, &TAutoTrack::Calculator1Click);
+    HomeData1 = menu_.Add(bar, W::HomeSetup, this, &TAutoTrack::HomeData1Click);
+    ComPortSetup1 = menu_.Add(bar, W::ComPortSetup, this, &TAutoTrack::ComPortSetup1Click);
 }
 
 }  // namespace korvo

@@ -1,4 +1,5 @@
-#include "planning/form2.h"
+// The "Global Spatial" window (TForm2): the moon from 48 places.
+#include "planning/spatialwindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,4 +1,5 @@
-#include "tracking/comscreen.h"
+// The "ComPort Set Up" window (TComScreen): the rotator's serial port.
+#include "tracking/serialsetupwindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,9 +12,9 @@
 #include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/services.h"
-#include "main/general.h"
-#include "tracking/comscreenhamlib.h"
+#include "main/mainwindow.h"
 #include "tracking/rotatordrive.h"
+#include "tracking/serialsetupwindow_hamlib.h"
 #include "widgets/screens.h"
 
 namespace korvo {

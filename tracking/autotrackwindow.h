@@ -11,11 +11,12 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "main/general.h"
+#include "main/mainwindow.h"
 #include "tracking/autotracker.h"
 #include "tracking/hamlibtracklink.h"
 #include "tracking/cycletimer.h"
 #include "tracking/rotatordrive.h"
+#include "widgets/windowmenu.h"
 
 class QAction;
 
@@ -160,7 +161,6 @@ protected:
 private:
     void BuildUi();
     void BuildMenu();
-    void UpdateMenuAvailability();
     void ShowFrequency();
     void ShowAstronomy();
     void ShowPortStatus();
@@ -170,6 +170,7 @@ private:
     TrackAxis CalibrationAxis() const;
     QIcon Glyph(const QString& file, int direction, bool on);
 
+    WindowMenu menu_{MenuWindow::AutoTrack};
     QIcon glyphs_[4][2];  // CW, CCW, up, down; off and on
     QIcon plusPulse_, minusPulse_;
     bool firstCycleDone_ = false;

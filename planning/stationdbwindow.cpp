@@ -1,4 +1,5 @@
-#include "planning/form5.h"
+// The "KORVO Data Base" window (TForm5): the DX station table.
+#include "planning/stationdbwindow.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,4 +1,5 @@
-#include "main/form3.h"
+// The "Home Station Set Up" window (TForm3): the home station's settings.
+#include "main/homesetupwindow.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "core/azelfile.h"
+#include "widgets/windowmenu.h"
 
 class QAction;
 class QMenu;
@@ -118,12 +119,12 @@ private:
     void BuildUi();
     void BuildMenu();
     void ShowFrequency();
-    void UpdateMenuAvailability();
     void ShowDxLocalTime();
     void ClearDxTexts();
     void ShowEmeFigures();
     void ClearPlanetPanels();
 
+    WindowMenu menu_{MenuWindow::Main};
     GridView* pg2_ = nullptr;
     bool activated_ = false;
     bool quitting_ = false;

@@ -1,4 +1,5 @@
-#include "main/general.h"
+// The main window (TGeneral): the live EME picture and the station grid.
+#include "main/mainwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -358,35 +359,18 @@ void TGeneral::BuildUi() {
 
 void TGeneral::BuildMenu() {
     QMenuBar* bar = menuBar();
-    auto item = [&](const QString& caption, void (TGeneral::*handler)()) {
-        QAction* a = bar->addAction(caption);
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    Main1 = item(QStringLiteral("Main"), &TGeneral::Main1Click);
-    AutoTrack1 = item(QStringLiteral("AutoTrack"), &TGeneral::AutoTrack1Click);
-    Sources1 = item(QStringLiteral("Sources"), &TGeneral::Sources1Click);
-    Spatialoffset1 = item(QStringLiteral("Spatial off-set"), &TGeneral::Spatialoffset1Click);
-    NoiseScreen1 = item(QStringLiteral("Noise Screen"), &TGeneral::NoiseScreen1Click);
-    DistanceCalculator1 = item(QStringLiteral("Distance Calculator"), &TGeneral::DistanceCalculator1Click);
-    Planner1 = item(QStringLiteral("Planner"), &TGeneral::Planner1Click);
-    HomeData1 = item(QStringLiteral(" Home Data Set Up"), &TGeneral::HomeData1Click);
-    ComPortSetup1 = item(QStringLiteral("ComPort Setup"), &TGeneral::ComPortSetup1Click);
+    using W = MenuWindow;
+    Main1 = menu_.Add(bar, W::Main, this, &TGeneral::Main1Click);
+    AutoTrack1 = menu_.Add(bar, W::AutoTrack, this, &TGeneral::AutoTrack1Click);
+    Sources1 = menu_.Add(bar, W::Sources, this, &TGeneral::Sources1Click);
+    Spatialoffset1 = menu_.Add(bar, W::Spatial, this, &TGeneral::Spatialoffset1Click);
+    NoiseScreen1 = menu_.Add(bar, W::NoiseScreen, this, &TGeneral::NoiseScreen1Click);
+    DistanceCalculator1 = menu_.Add(bar, W::DistanceCalculator, this, &TGeneral::DistanceCalculator1Click);
+    Planner1 = menu_.Add(bar, W::Planner, this, &TGeneral::Planner1Click);
+    HomeData1 = menu_.Add(bar, W::HomeSetup, this, &TGeneral::HomeData1Click);
+    ComPortSetup1 = menu_.Add(bar, W::ComPortSetup, this, &TGeneral::ComPortSetup1Click);
     QMenu* version = bar->addMenu(QStringLiteral("Version"));
     Version1 = version->addAction(QStringLiteral("December 2026"));
-}
-
-// Menu entries of windows that are not part of this build stay disabled.
-void TGeneral::UpdateMenuAvailability() {
-    const TScreens& s = Screens();
-    AutoTrack1->setEnabled(bool(s.ShowAutoTrack));
-    Sources1->setEnabled(bool(s.ShowSources));
-    Spatialoffset1->setEnabled(bool(s.ShowSpatial));
-    NoiseScreen1->setEnabled(bool(s.ShowSky));
-    DistanceCalculator1->setEnabled(bool(s.ShowDistanceCalculator));
-    Planner1->setEnabled(bool(s.ShowPlanner));
-    HomeData1->setEnabled(bool(s.ShowHomeSetup));
-    ComPortSetup1->setEnabled(bool(s.ShowComScreen));
 }
 
 GridModel* TGeneral::PG2Model() const { return pg2_->gridModel(); }
@@ -400,7 +384,7 @@ bool TGeneral::event(QEvent* e) {
 // every activation would throw away unsaved grid edits and ask the daylight
 // question after every message box.
 void TGeneral::FormActivate() {
-    UpdateMenuAvailability();
+    menu_.UpdateAvailability();  // windows not part of this build stay greyed
     if (activated_) return;
     activated_ = true;
     move(1, 1);

@@ -1,4 +1,5 @@
-#include "tracking/comscreenhamlib.h"
+// The Hamlib part of the "ComPort Set Up" window.
+#include "tracking/serialsetupwindow_hamlib.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

@@ -1,4 +1,5 @@
-#include "planning/form12.h"
+// The "Planner" window (TForm12): its controls and the engine's table.
+#include "planning/plannerwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

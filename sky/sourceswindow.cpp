@@ -1,4 +1,5 @@
-#include "sky/form9.h"
+// The "Tracking Sources" window (TForm9): every trackable object.
+#include "sky/sourceswindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -12,9 +13,9 @@
 #include "core/planetfmt.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
-#include "main/general.h"
-#include "sky/form4.h"
+#include "main/mainwindow.h"
 #include "sky/updateplanet.h"
+#include "sky/userpositionwindow.h"
 #include "widgets/grid.h"
 #include "widgets/screens.h"
 
