@@ -558,8 +558,8 @@ void TAutoTrack::ShowAstronomy() {
         Panel18->show(sky.Dec);
         SkyTempLookup();
         Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
-        SkyBandPanel->show(EmeFigureTexts(true).SkyBand);
     }
+    SkyBandPanel->show(EmeFigureTexts(true).SkyBand);  // for a planet too: the band may change
     // A planet's texts come from the planet routine (RefreshPlanet).
     const bool planet = SourceIndex >= 100 && SourceIndex <= 107;
     for (QWidget* w : {static_cast<QWidget*>(Panel41), static_cast<QWidget*>(Panel40),

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/planetdisplay.h"
+#include "main/livetexts.h"
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
 #include "widgets/numedit.h"
@@ -367,6 +368,12 @@ TEST_F(AutoTrackScreen, PlanetTextsComeFromThePlanetRoutine) {
     EXPECT_EQ(at->Panel31->text(), QStringLiteral("23.45"));
     at->TrackingStart();
     EXPECT_EQ(at->Panel19->text(), QStringLiteral("123.45")) << "the cycle leaves a planet's texts alone";
+    // The band sky figure follows a change of band while a planet is followed.
+    const QString before = at->SkyBandPanel->text();
+    at->FUpClick();
+    at->TrackingStart();
+    EXPECT_NE(at->SkyBandPanel->text(), before);
+    EXPECT_EQ(at->SkyBandPanel->text(), EmeFigureTexts(true).SkyBand);
 }
 
 class NoGlyphs : public WindowsRig {
