@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/trackerranges.h"
 
 namespace korvo {
 
@@ -43,8 +44,8 @@ int AxisDemand(ext toGo, int running, ext window, ext margin) {
     return 0;
 }
 
-bool AzimuthInRange(ext degrees) { return degrees >= 0 && degrees <= 360; }
-bool ElevationInRange(ext degrees) { return degrees >= 0 && degrees <= 90; }
+bool AzimuthInRange(ext degrees) { return AzimuthTargetRange.Holds(degrees); }
+bool ElevationInRange(ext degrees) { return ElevationTargetRange.Holds(degrees); }
 
 std::string FormatDegrees(ext v) {
     char text[64];
