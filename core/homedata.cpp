@@ -15,6 +15,7 @@
 #include "core/extended.h"
 #include "core/services.h"
 #include "core/timebase.h"
+#include "core/trackerranges.h"
 
 namespace korvo {
 
@@ -228,6 +229,48 @@ std::string ImpossibleHomeField(const HomeDataRecord& r) {
     check("TxPhase", r.TxPhase, within(r.TxPhase, 0, 2));
     check("InterfaceType", r.InterfaceType, within(r.InterfaceType, 0, 3));
     check("TrackingWindow", r.TrackingWindow, within(r.TrackingWindow, 0, 5));
+    // The tracker: the ranges the auto-track and serial set-up windows accept.
+    auto range = [&check](const char* name, auto v, TRange ok) { check(name, v, ok.Holds(ext(v))); };
+    range("TerAz", r.TerAz, AzimuthTargetRange);
+    range("TerEl", r.TerEl, ElevationTargetRange);
+    range("ParkAz", r.ParkAz, AzimuthTargetRange);
+    range("ParkEl", r.ParkEl, ElevationTargetRange);
+    range("CWStop", r.CWStop, AzimuthStopRange);
+    range("CCWStop", r.CCWStop, AzimuthStopRange);
+    range("ElUpEndstop", r.ElUpEndstop, ElevationStopRange);
+    range("ElDownEndStop", r.ElDownEndStop, ElevationStopRange);
+    range("Az5", r.Az5, AzimuthStopRange);
+    range("Az0Set", r.Az0Set, AzimuthStopRange);
+    range("El5", r.El5, ElevationStopRange);
+    range("El0Set", r.El0Set, ElevationStopRange);
+    range("AzIndicatorSet", r.AzIndicatorSet, AzimuthOffsetRange);
+    range("ElIndicatorSet", r.ElIndicatorSet, ElevationOffsetRange);
+    range("PulseAz", r.PulseAz, PulsesPerDegreeRange);
+    range("PulseEl", r.PulseEl, PulsesPerDegreeRange);
+    check("PulsePolarity", r.PulsePolarity, r.PulsePolarity == 0 || r.PulsePolarity == 1);
+    range("Az_Delay", r.Az_Delay, InhibitDelayRange);
+    range("El_Delay", r.El_Delay, InhibitDelayRange);
+    range("DigitalTimer", r.DigitalTimer, TimerRange);
+    range("PulseTimer", r.PulseTimer, TimerRange);
+    range("AnalogTimer", r.AnalogTimer, TimerRange);
+    range("ClockTimer", r.ClockTimer, TimerRange);
+    check("TrackMode", r.TrackMode, within(r.TrackMode, 0, 2));
+    // The user RA/Dec position.
+    check("UserRaH", r.UserRaH, within(r.UserRaH, 0, 23));
+    check("UserRaM", r.UserRaM, within(r.UserRaM, 0, 59));
+    check("UserRaS", r.UserRaS, within(r.UserRaS, 0, 59));
+    check("UserDecD", r.UserDecD, within(r.UserDecD, -90, 90));
+    check("UserDecM", r.UserDecM, within(r.UserDecM, 0, 59));
+    check("UserDecS", r.UserDecS, within(r.UserDecS, 0, 59));
+    // The serial port: list indexes and option ticks.
+    range("BaudIndex", r.BaudIndex, BaudIndexRange);
+    range("DataBitsIndex", r.DataBitsIndex, DataBitsIndexRange);
+    range("StopBitsIndex", r.StopBitsIndex, StopBitsIndexRange);
+    range("ParityIndex", r.ParityIndex, ParityIndexRange);
+    range("DtrIndex", r.DtrIndex, LineControlIndexRange);
+    range("RtsIndex", r.RtsIndex, LineControlIndexRange);
+    range("XonXoffIndex", r.XonXoffIndex, XonXoffIndexRange);
+    for (uint8_t option : r.Options) check("serial option", int(option), option <= 1);
     // Every extended value must at least be a number.
     const std::pair<const char*, ext> reals[] = {
         {"TerAz", r.TerAz},

@@ -80,7 +80,11 @@ struct HomeDataRecord {
 // empty when every checked field is in its range. Checked: every extended value
 // (finite), UtcZone (-23.5..23.5), SummerTime (0/1), the latitude and longitude
 // fields, BandIndex (0..9), MountType (0..2), TxPeriod (0..3), TxSequence and
-// TxPhase (0..2), InterfaceType (0..3) and TrackingWindow (0..5).
+// TxPhase (0..2), InterfaceType (0..3), TrackingWindow (0..5), TrackMode (0..2),
+// the tracker's positions, end stops, analog scale, offsets, pulses per degree,
+// polarity (0/1), delays and timers (core/trackerranges.h), the user RA/Dec
+// (0..23 h, -90..90°, minutes and seconds 0..59) and the serial list indexes
+// and options (0/1). The values stored without further use are not checked.
 std::string ImpossibleHomeField(const HomeDataRecord& record);
 
 // The record from / into the shared records. RecordToShared also derives

@@ -644,6 +644,7 @@ ext CellDecimal(const std::string& text) {
         digits = true;
     }
     if (!digits) return 0;
+    bool tinyExponent = false;
     if (i + 1 < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         std::string exp = "e";
@@ -651,10 +652,18 @@ ext CellDecimal(const std::string& text) {
         if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
             while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) exp += text[j++];
             num += exp;
+            tinyExponent = exp[1] == '-';
         }
     }
     long double v = 0;
     const auto [ptr, ec] = std::from_chars(num.data(), num.data() + num.size(), v);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to hold is zero; too large must not pass for zero, so it
+        // reads as an infinity that every range check refuses.
+        if (tinyExponent) return 0;
+        const ext huge = std::numeric_limits<ext>::infinity();
+        return num[0] == '-' ? -huge : huge;
+    }
     if (ec != std::errc() || !std::isfinite(v)) return 0;
     return v;
 }

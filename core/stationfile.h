@@ -114,6 +114,8 @@ int StationCount(const StationTable& table);
 // Cell number reading of the selections: leading blanks skipped, then the
 // longest number at the start; 0 when there is none.
 int32_t CellWhole(const std::string& text);  // unsigned: a sign is ignored
+// A number too large for a real ("1e99999") reads as an infinity of its sign,
+// so that a range check refuses it; one too small to hold reads as 0.
 ext CellDecimal(const std::string& text);
 
 // Takes a station row into DxStation (and the hand-over cells) or HomeStation

@@ -14,6 +14,7 @@
 #include "core/homedata.h"
 #include "core/homesave.h"
 #include "core/state.h"
+#include "core/timebase.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
@@ -60,8 +61,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     Edit10 = new QLineEdit(this);
     Edit10->setMaxLength(15);
     PBNumEdit7 = new NumEdit(this);
-    PBNumEdit7->setDecimals(1);
-    PBNumEdit7->setRange(-99.9, 99.9);
+    // Quarter-hour zones (+5.75) need two places; the range is the record's.
+    PBNumEdit7->setDecimals(2);
+    PBNumEdit7->setRange(double(-MaxZoneHours), double(MaxZoneHours));
     PBNumEdit7->setFixedWidth(54);
     PBNumEdit8 = new NumEdit(this);
     PBNumEdit8->setDecimals(2);
@@ -266,7 +268,7 @@ void TForm3::PBNumEditChange(NumEdit* e) {
 void TForm3::PBNumEdit7Change() {
     if (loading_) return;
     HomeStation.UtcZone = PBNumEdit7->value();
-    if (HomeStation.UtcZone < -23.5L || HomeStation.UtcZone > 23.5L) {
+    if (!ValidZone(HomeStation.UtcZone)) {
         HomeStation.UtcZone = 0;
         PBNumEdit7->setValue(0);
     }
@@ -400,7 +402,7 @@ void TForm3::SaveDataClick() {
     h.CallSign = CutTo(Edit9->text().toStdString(), 8);
     h.Location = CutTo(Edit10->text().toStdString(), 15);
     h.BeamWidth = PBNumEdit8->value();
-    h.UtcZone = PBNumEdit7->value();
+    PBNumEdit7Change();  // the zone, checked as when typed
     HomeLatitude = DmsToRadians(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere);
     HomeLongitude = DmsToRadians(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere);
     h.SummerTime = BitBtn1->text() == QStringLiteral("Summer") ? 1 : 0;

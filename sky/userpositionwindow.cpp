@@ -56,6 +56,10 @@ void TForm4::BuildUi() {
     DecDeg = edit(&TForm4::DecDegChange);
     DecMins = edit(&TForm4::DecMinsChange);
     DecSecs = edit(&TForm4::DecSecsChange);
+    // What a home record holds, so that a saved position loads again.
+    RAHours->setRange(0, 23);
+    DecDeg->setRange(-90, 90);
+    for (NumEdit* e : {RAMins, RASecs, DecMins, DecSecs}) e->setRange(0, 59);
 
     auto group = [this](const QString& title, const QStringList& units, const QList<NumEdit*>& edits) {
         auto* g = new QGroupBox(title, this);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/services.h"
+#include "core/trackerranges.h"
 
 namespace korvo {
 
@@ -67,8 +68,8 @@ void EndInhibits(TRotatorState& s, uint64_t now) {
     if (s.ElInhibitActive && now >= s.ElInhibitUntil) s.ElInhibitActive = false;
 }
 
-bool AzimuthInRange(ext degrees) { return degrees >= 0 && degrees <= 360; }
-bool ElevationInRange(ext degrees) { return degrees >= 0 && degrees <= 90; }
+bool AzimuthInRange(ext degrees) { return AzimuthTargetRange.Holds(degrees); }
+bool ElevationInRange(ext degrees) { return ElevationTargetRange.Holds(degrees); }
 
 std::string FormatDegrees(ext v) {
     char text[64];

@@ -21,6 +21,7 @@
 #include "core/services.h"
 #include "core/skytable.h"
 #include "core/timebase.h"
+#include "core/trackerranges.h"
 #include "core/updatenow.h"
 #include "main/dialogs.h"
 #include "main/livetexts.h"
@@ -271,15 +272,42 @@ void TAutoTrack::FormActivate() {
 
 // Positions with a fixed meaning: azimuth 0..360, elevation 0..90.
 bool TAutoTrack::SettingInRange(NumEdit* e) {
-    const bool azimuth = e == ParkAz || e == TerAz || e == CWStop || e == CCWStop;
-    const bool elevation = e == ParkEl || e == TerEl || e == ElUpEndstop || e == ElDownEndStop;
-    if (!azimuth && !elevation) return true;
-    const ext v = e->value();
-    if (azimuth ? AzimuthInRange(v) : ElevationInRange(v)) return true;
-    Messages().Error(FormatDegrees(v) + "° is out of range: " +
-                     (azimuth ? "an azimuth must be 0 to 360°." : "an elevation must be 0 to 90°."));
-    FormActivate();  // the edit shows the value that was kept
-    return false;
+    // The ranges a home record holds, so that what is typed here loads again.
+    const struct {
+        NumEdit* edit;
+        TRange range;
+        const char* what;
+        const char* unit;
+    } limits[] = {
+        {ParkAz, AzimuthTargetRange, "an azimuth", "°"},
+        {TerAz, AzimuthTargetRange, "an azimuth", "°"},
+        {ParkEl, ElevationTargetRange, "an elevation", "°"},
+        {TerEl, ElevationTargetRange, "an elevation", "°"},
+        {CWStop, AzimuthStopRange, "an azimuth end stop", "°"},
+        {CCWStop, AzimuthStopRange, "an azimuth end stop", "°"},
+        {ElUpEndstop, ElevationStopRange, "an elevation end stop", "°"},
+        {ElDownEndStop, ElevationStopRange, "an elevation end stop", "°"},
+        {Az5, AzimuthStopRange, "an analog azimuth", "°"},
+        {Az0Set, AzimuthStopRange, "an analog azimuth", "°"},
+        {El5, ElevationStopRange, "an analog elevation", "°"},
+        {El0Set, ElevationStopRange, "an analog elevation", "°"},
+        {AzIndicatorSet, AzimuthOffsetRange, "an azimuth offset", "°"},
+        {ElIndicatorSet, ElevationOffsetRange, "an elevation offset", "°"},
+        {PulseAz, PulsesPerDegreeRange, "pulses per degree", ""},
+        {PulseEl, PulsesPerDegreeRange, "pulses per degree", ""},
+        {Az_Delay, InhibitDelayRange, "a motor delay", " s"},
+        {El_Delay, InhibitDelayRange, "a motor delay", " s"},
+    };
+    for (const auto& l : limits) {
+        if (l.edit != e) continue;
+        const ext v = e->value();
+        if (l.range.Holds(v)) return true;
+        Messages().Error(FormatDegrees(v) + l.unit + " is out of range: " + l.what + " must be " +
+                         FormatDegrees(l.range.Lo) + " to " + FormatDegrees(l.range.Hi) + l.unit + ".");
+        FormActivate();  // the edit shows the value that was kept
+        return false;
+    }
+    return true;
 }
 
 void TAutoTrack::SettingChange(NumEdit* e) {
@@ -544,8 +572,8 @@ void TAutoTrack::ShowAstronomy() {
         Panel18->show(sky.Dec);
         SkyTempLookup();
         Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
-        SkyBandPanel->show(EmeFigureTexts(true).SkyBand);
     }
+    SkyBandPanel->show(EmeFigureTexts(true).SkyBand);  // for a planet too: the band may change
     // A planet's texts come from the planet routine (RefreshPlanet).
     const bool planet = SourceIndex >= 100 && SourceIndex <= 107;
     for (QWidget* w : {static_cast<QWidget*>(Panel41), static_cast<QWidget*>(Panel40),

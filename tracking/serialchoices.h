@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/trackerranges.h"
+
 namespace korvo {
 
 enum class StopBitsChoice { Leave, One, OneAndHalf, Two };
@@ -24,6 +26,12 @@ inline constexpr std::array<const char*, 4> kXonXoffItems = {"Disable", "Input",
 inline constexpr std::array<const char*, 8> kOptionItems = {
     "Check Parity", "OutputCTSFlow", "OutputDSRFlow", "OutputDSRSensitivity",
     "TxContinueOnXOff", "UseErrorChar", "DiscardNullBytes", "AbortOnError"};
+
+// A home record holds an index of each list.
+static_assert(kBaudRateItems.size() == BaudIndexRange.Hi + 1 && kDataBitsItems.size() == DataBitsIndexRange.Hi + 1 &&
+              kStopBitsItems.size() == StopBitsIndexRange.Hi + 1 && kParityItems.size() == ParityIndexRange.Hi + 1 &&
+              kLineControlItems.size() == LineControlIndexRange.Hi + 1 &&
+              kXonXoffItems.size() == XonXoffIndexRange.Hi + 1);
 
 // Option numbers 1..8, in list order.
 enum SerialOption : int {

@@ -12,6 +12,7 @@
 #include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/services.h"
+#include "core/trackerranges.h"
 #include "main/mainwindow.h"
 #include "tracking/rotatordrive.h"
 #include "tracking/serialsetupwindow_hamlib.h"
@@ -357,6 +358,15 @@ void TComScreen::TimerChange(QLineEdit* edit, int32_t& field) {
     const int32_t value = edit->text().trimmed().toInt(&ok);
     if (!ok) {
         Messages().Error("'" + edit->text().toStdString() + "' is not a valid integer value");
+        return;
+    }
+    // Out of what a home record holds, it would not load again.
+    if (!TimerRange.Holds(value)) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(QString::number(field));
+        Messages().Error("A timer of " + std::to_string(value) + " ms is out of range: it must be 0 to " +
+                         std::to_string(int32_t(TimerRange.Hi)) + " ms. It stays at " + std::to_string(field) +
+                         " ms.");
         return;
     }
     // A zero interval stops that timer: with a motor running nothing would

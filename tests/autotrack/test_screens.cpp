@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/planetdisplay.h"
+#include "main/livetexts.h"
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
 #include "widgets/numedit.h"
@@ -67,9 +68,19 @@ TEST_F(ComScreen, TimerEditsTakeWholeNumbersAndAnEmptyEditIsZero) {
     ASSERT_EQ(messages.log.size(), 1u);
     EXPECT_EQ(messages.log[0].text, "'12x' is not a valid integer value");
     EXPECT_EQ(korvo::Tracker.DigitalTimer, 5) << "a bad text keeps the value";
-    com->PulseTimer->setText(QStringLiteral("-3"));
+    // Beyond what a home record holds: refused, the edit shows the kept value.
+    for (const char* typed : {"-3", "10001"}) {
+        messages.log.clear();
+        com->PulseTimer->setText(QString::fromLatin1(typed));
+        com->PulseTimerChange();
+        EXPECT_EQ(korvo::Tracker.PulseTimer, 2) << typed;
+        EXPECT_EQ(com->PulseTimer->text(), QStringLiteral("2")) << typed;
+        ASSERT_EQ(messages.log.size(), 1u) << typed;
+        EXPECT_NE(messages.log[0].text.find("out of range"), std::string::npos) << messages.log[0].text;
+    }
+    com->PulseTimer->setText(QStringLiteral("10000"));
     com->PulseTimerChange();
-    EXPECT_EQ(korvo::Tracker.PulseTimer, -3);
+    EXPECT_EQ(korvo::Tracker.PulseTimer, 10000);
 }
 
 TEST_F(ComScreen, ResetKeepsTheClockTimerAndUnticksEveryOption) {
@@ -272,6 +283,9 @@ TEST_F(AutoTrackScreen, SettingsEditsStoreAndRedisplay) {
     at->SettingChange(at->CWStop);
     EXPECT_EQ(korvo::Tracker.CWStop, 355);
     EXPECT_EQ(at->CWEndStop->text(), QStringLiteral("CW 355°"));
+    at->CWStop->setText(QStringLiteral("540"));  // an overlapping rotator
+    at->SettingChange(at->CWStop);
+    EXPECT_EQ(korvo::Tracker.CWStop, 540);
     at->AzIndicatorSet->setText(QStringLiteral("1.5"));
     at->SettingChange(at->AzIndicatorSet);
     EXPECT_TRUE(at->Panel53->isVisibleTo(at));
@@ -287,15 +301,17 @@ TEST_F(AutoTrackScreen, SettingsEditsStoreAndRedisplay) {
     EXPECT_EQ(TrackerWork.WindowWidth, 5);
 }
 
-// Positions with a fixed meaning are range-checked as they are typed: the
-// old value stays (a park azimuth of 1230 would run a motor for ever).
+// Settings are range-checked as they are typed, against what a home record
+// holds: the old value stays (a park azimuth of 1230 would run a motor for ever).
 TEST_F(AutoTrackScreen, OutOfRangePositionsAreRefusedWithAMessage) {
     OpenAutoTrack();
     const int32_t park = korvo::Tracker.ParkAz;
     const struct {
         NumEdit* edit;
         const char* text;
-    } cases[] = {{at->ParkAz, "1230"}, {at->TerEl, "95"}, {at->CWStop, "361"}, {at->ElDownEndStop, "-1"}};
+    } cases[] = {{at->ParkAz, "1230"},       {at->TerEl, "95"},          {at->CWStop, "721"},
+                 {at->ElDownEndStop, "-91"},  {at->Az0Set, "-361"},       {at->ElIndicatorSet, "91"},
+                 {at->PulseAz, "-1"},         {at->Az_Delay, "61"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         messages.log.clear();
@@ -367,6 +383,12 @@ TEST_F(AutoTrackScreen, PlanetTextsComeFromThePlanetRoutine) {
     EXPECT_EQ(at->Panel31->text(), QStringLiteral("23.45"));
     at->TrackingStart();
     EXPECT_EQ(at->Panel19->text(), QStringLiteral("123.45")) << "the cycle leaves a planet's texts alone";
+    // The band sky figure follows a change of band while a planet is followed.
+    const QString before = at->SkyBandPanel->text();
+    at->FUpClick();
+    at->TrackingStart();
+    EXPECT_NE(at->SkyBandPanel->text(), before);
+    EXPECT_EQ(at->SkyBandPanel->text(), EmeFigureTexts(true).SkyBand);
 }
 
 class NoGlyphs : public WindowsRig {

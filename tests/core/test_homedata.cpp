@@ -246,10 +246,10 @@ HomeDataRecord EveryFieldDistinct() {
     r.TerAz = 1.0L / 3.0L;
     r.TerEl = -0.0L;
     r.PulseAz = 1e-4000L;
-    r.PulseEl = -1e4000L;
+    r.PulseEl = std::nextafter(100000.0L, 0.0L);
     for (int i = 0; i < 4; ++i) r.CalSpare[i] = 0.1L * (i + 1) - 7;
     r.AutoTrackExt128 = std::numeric_limits<long double>::denorm_min() * 12345;
-    r.PulsePolarity = -1;
+    r.PulsePolarity = 1;
     r.LatDeg = 47, r.LatMin = 24, r.LatSec = 59;
     r.LonDeg = 8, r.LonMin = 32, r.LonSec = 1;
     r.AutoTrackInt172[0] = -172, r.AutoTrackInt172[1] = 176;
@@ -262,14 +262,14 @@ HomeDataRecord EveryFieldDistinct() {
     r.TxPeriod = 3;
     r.TxSequence = 2;
     r.TxPhase = 1;
-    r.El_Delay = 216, r.Az_Delay = 220;
-    r.ParkAz = 224, r.ParkEl = 228;
-    r.CWStop = 232, r.CCWStop = -236;
-    r.ElUpEndstop = 240, r.ElDownEndStop = -244;
+    r.El_Delay = 16, r.Az_Delay = 20;
+    r.ParkAz = 224, r.ParkEl = 28;
+    r.CWStop = 432, r.CCWStop = -236;
+    r.ElUpEndstop = 140, r.ElDownEndStop = -44;
     r.AutoTrackInt248[0] = 248, r.AutoTrackInt248[1] = std::numeric_limits<int32_t>::min();
     r.DtrIndex = 1, r.RtsIndex = 2, r.XonXoffIndex = 3;
     r.PlanStepMinutes = 268;
-    r.BaudIndex = 272, r.DataBitsIndex = 276, r.StopBitsIndex = 280, r.ParityIndex = 284;
+    r.BaudIndex = 17, r.DataBitsIndex = 4, r.StopBitsIndex = 3, r.ParityIndex = 5;
     for (int i = 0; i < 8; ++i) r.Options[i] = static_cast<uint8_t>(i % 3 == 0);
     r.MinHomeElevation = 2.96L, r.MinDxElevation = 3.06L, r.MaxSpatialOffset = 3.16L;
     r.Az5 = 3.26L, r.Az0Set = 3.36L, r.El5 = 3.46L, r.El0Set = 3.56L;
@@ -277,10 +277,10 @@ HomeDataRecord EveryFieldDistinct() {
     r.AzIndicatorSet = 3.76L, r.ElIndicatorSet = 3.86L;
     r.UtcZone = -9.5L;
     r.BeamWidth = 4.06L;
-    r.UserRaH = 416, r.UserRaM = 420, r.UserRaS = 424;
-    r.UserDecD = -428, r.UserDecM = 432, r.UserDecS = 436;
+    r.UserRaH = 16, r.UserRaM = 20, r.UserRaS = 24;
+    r.UserDecD = -28, r.UserDecM = 32, r.UserDecS = 36;
     r.DigitalTimer = 440, r.PulseTimer = 444, r.AnalogTimer = 448, r.ClockTimer = 452;
-    r.TrackMode = std::numeric_limits<int32_t>::max();
+    r.TrackMode = 2;
     return r;
 }
 
@@ -560,6 +560,31 @@ TEST_F(HomeDataFiles, AnImpossibleValueIsRefusedByName) {
         {"TrackingWindow", [](HomeDataRecord& r) { r.TrackingWindow = 6; }},
         {"BeamWidth", [nan](HomeDataRecord& r) { r.BeamWidth = nan; }},
         {"MinHomeElevation", [](HomeDataRecord& r) { r.MinHomeElevation = std::numeric_limits<ext>::infinity(); }},
+        // The tracker, one field of each kind of value.
+        {"TerAz", [](HomeDataRecord& r) { r.TerAz = 360.5L; }},
+        {"ParkEl", [](HomeDataRecord& r) { r.ParkEl = 91; }},
+        {"CWStop", [](HomeDataRecord& r) { r.CWStop = 721; }},
+        {"ElDownEndStop", [](HomeDataRecord& r) { r.ElDownEndStop = -91; }},
+        {"Az0Set", [](HomeDataRecord& r) { r.Az0Set = -361; }},
+        {"El5", [nan](HomeDataRecord& r) { r.El5 = nan; }},
+        {"ElIndicatorSet", [](HomeDataRecord& r) { r.ElIndicatorSet = 90.5L; }},
+        {"PulseAz", [](HomeDataRecord& r) { r.PulseAz = -1; }},
+        {"PulseEl", [](HomeDataRecord& r) { r.PulseEl = 1e6L; }},
+        {"PulsePolarity", [](HomeDataRecord& r) { r.PulsePolarity = 0.5L; }},
+        {"Az_Delay", [](HomeDataRecord& r) { r.Az_Delay = 61; }},
+        {"ClockTimer", [](HomeDataRecord& r) { r.ClockTimer = -20; }},
+        {"DigitalTimer", [](HomeDataRecord& r) { r.DigitalTimer = 10001; }},
+        {"TrackMode", [](HomeDataRecord& r) { r.TrackMode = 3; }},
+        // The user RA/Dec.
+        {"UserRaH", [](HomeDataRecord& r) { r.UserRaH = 24; }},
+        {"UserDecD", [](HomeDataRecord& r) { r.UserDecD = -91; }},
+        {"UserDecS", [](HomeDataRecord& r) { r.UserDecS = 60; }},
+        // The serial port.
+        {"BaudIndex", [](HomeDataRecord& r) { r.BaudIndex = 19; }},
+        {"ParityIndex", [](HomeDataRecord& r) { r.ParityIndex = -1; }},
+        {"DtrIndex", [](HomeDataRecord& r) { r.DtrIndex = 3; }},
+        {"XonXoffIndex", [](HomeDataRecord& r) { r.XonXoffIndex = 4; }},
+        {"serial option", [](HomeDataRecord& r) { r.Options[3] = 2; }},
     };
     for (const Case& c : cases) {
         HomeDataRecord r = EveryFieldDistinct();
@@ -582,6 +607,35 @@ TEST_F(HomeDataFiles, AnImpossibleValueIsRefusedByName) {
     }
     EXPECT_EQ(ImpossibleHomeField(EveryFieldDistinct()), "");
     EXPECT_EQ(ImpossibleHomeField(HomeDataRecord{}), "");
+}
+
+// The ends of each range are values real stations hold: an overlapping
+// rotator's stops, an uncalibrated axis, an idle timer. The shipped file loads.
+TEST_F(HomeDataFiles, TheEndsOfEachRangeAreAccepted) {
+    struct Case {
+        const char* what;
+        std::function<void(HomeDataRecord&)> set;
+    } cases[] = {
+        {"450 degree rotator from -90", [](HomeDataRecord& r) { r.CCWStop = -90, r.CWStop = 450, r.ElDownEndStop = -5; }},
+        {"widest stops", [](HomeDataRecord& r) { r.CCWStop = -180, r.CWStop = 540, r.ElDownEndStop = -90, r.ElUpEndstop = 180; }},
+        {"analog scale ends", [](HomeDataRecord& r) { r.Az0Set = -180, r.Az5 = 540, r.El0Set = -90, r.El5 = 180; }},
+        {"targets", [](HomeDataRecord& r) { r.ParkAz = 360, r.ParkEl = 90, r.TerAz = 0, r.TerEl = 90; }},
+        {"offsets", [](HomeDataRecord& r) { r.AzIndicatorSet = -360, r.ElIndicatorSet = 90; }},
+        {"uncalibrated", [](HomeDataRecord& r) { r.PulseAz = 0, r.PulseEl = 100000, r.PulsePolarity = 0; }},
+        {"timers", [](HomeDataRecord& r) { r.DigitalTimer = 0, r.ClockTimer = 10000, r.Az_Delay = 60; }},
+        {"user position", [](HomeDataRecord& r) { r.UserRaH = 23, r.UserRaS = 59, r.UserDecD = -90, r.UserDecM = 59; }},
+        {"list ends", [](HomeDataRecord& r) {
+             r.BaudIndex = 18, r.DataBitsIndex = 5, r.StopBitsIndex = 4, r.ParityIndex = 5, r.RtsIndex = 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        HomeDataRecord r = EveryFieldDistinct();
+        c.set(r);
+        EXPECT_EQ(ImpossibleHomeField(r), "") << c.what;
+    }
+    const HomeDataReadResult shipped = ReadHomeDataRecord(std::string(KORVO_DATA_DIR) + "/EMEHome.DAT");
+    ASSERT_EQ(shipped.Status, HomeDataReadStatus::Ok);
+    EXPECT_EQ(ImpossibleHomeField(shipped.Record), "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/services.h"
 #include "core/stationfile.h"
 
@@ -92,6 +94,10 @@ TEST_F(StationSelect, CellNumbers) {
         {"-3.5", -3.5L}, {"  9.5", 9.5L}, {"+10", 10.0L}, {"5,75", 5.75L}, {"12abc", 12.0L},
         {"abc", 0.0L},   {"", 0.0L},      {"-", 0.0L},    {".5", 0.5L},    {"1e1", 10.0L},
         {"7.", 7.0L},    {"inf", 0.0L},
+        // Beyond a real: an infinity that no range holds, not a zone of 0.
+        {"1e99999", std::numeric_limits<long double>::infinity()},
+        {"-1e99999", -std::numeric_limits<long double>::infinity()},
+        {"1e-99999", 0.0L},
     };
     for (const auto& [text, v] : decimals) EXPECT_EQ(CellDecimal(text), v) << text;
     const std::pair<const char*, int32_t> wholes[] = {
@@ -137,7 +143,8 @@ TEST_F(StationSelect, ImpossibleZoneOrPositionIsRefused) {
     SetMessageService(&messages);
     const std::vector<std::string> good = {"Place", "CALL", "1", "JO22", "52", "5", "0", "N", "5", "7", "0", "E"};
     struct Case { int col; const char* text; const char* named; } cases[] = {
-        {2, "1e10", "UTC zone"}, {2, "-24", "UTC zone"},  {4, "91", "latitude degrees"},
+        {2, "1e10", "UTC zone"}, {2, "-24", "UTC zone"},  {2, "1e99999", "UTC zone"},
+        {2, "-1e99999", "UTC zone"}, {4, "91", "latitude degrees"},
         {5, "60", "latitude minutes"}, {6, "99999999999", "latitude seconds"},
         {8, "181", "longitude degrees"}, {9, "75", "longitude minutes"}, {10, "60", "longitude seconds"},
     };

@@ -244,10 +244,15 @@ TEST_F(MainWindowTest, HomeSetupValidatesAndSaves) {
     EXPECT_EQ(f.Edit8->text(), "?");
     EXPECT_EQ(HomeLongitude, lon);
 
-    f.PBNumEdit7->setText("24");
-    f.PBNumEdit7Change();
-    EXPECT_EQ(HomeStation.UtcZone, 0);
-    EXPECT_EQ(f.PBNumEdit7->value(), 0);
+    // The zone takes what a home record can hold: quarter hours, up to 23.5.
+    const std::pair<const char*, ext> zones[] = {
+        {"24", 0}, {"23.75", 0}, {"-23.51", 0}, {"-23.5", -23.5L}, {"12.75", 12.75L}, {"5.75", 5.75L}};
+    for (const auto& [typed, kept] : zones) {
+        f.PBNumEdit7->setText(typed);
+        f.PBNumEdit7Change();
+        EXPECT_EQ(HomeStation.UtcZone, kept) << typed;
+        EXPECT_EQ(f.PBNumEdit7->value(), kept) << typed;
+    }
     f.PBNumEdit7->setText("9.5");
     f.PBNumEdit7Change();
     EXPECT_EQ(HomeStation.UtcZone, 9.5L);

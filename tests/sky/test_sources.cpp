@@ -255,6 +255,25 @@ TEST_F(UserInputTest, AnyChangeMakesTheUserPositionCurrent) {
     }
 }
 
+// A digit that would leave the range a home record holds is not taken.
+TEST_F(UserInputTest, TypingStopsAtTheRangeOfEachField) {
+    const struct {
+        NumEdit* edit;
+        const char* typed;
+        int32_t kept;
+        const int32_t* field;
+    } cases[] = {
+        {f4->RAHours, "25", 2, &UserPosition.UserRaH},   {f4->RAMins, "61", 6, &UserPosition.UserRaM},
+        {f4->DecDeg, "-95", -9, &UserPosition.UserDecD}, {f4->DecSecs, "60", 6, &UserPosition.UserDecS},
+        {f4->DecDeg, "90", 90, &UserPosition.UserDecD},
+    };
+    for (const auto& c : cases) {
+        Type(c.edit, c.typed);
+        EXPECT_EQ(*c.field, c.kept) << c.typed;
+    }
+    EXPECT_EQ(ImpossibleHomeField(RecordFromShared()), "");
+}
+
 TEST_F(UserInputTest, SaveDataWritesTheSixNumbers) {
     f4->Open();
     Type(f4->RAHours, "13");

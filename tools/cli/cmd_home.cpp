@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/homedata.h"
+#include "core/trackerranges.h"
 #include "tools/cli/cli.h"
 
 namespace korvo::cli {
@@ -58,18 +59,24 @@ bool TrackerOptions::Take(Args& a) {
 
 void TrackerOptions::Check() const {
     if (Port.empty() || Port.size() > 8) throw UsageError("port name must be 1 to 8 characters");
-    if (PollMs < 1 || PollMs > 10000) throw UsageError("poll interval must be 1..10000 ms");
-    if (ClockMs < 1 || ClockMs > 10000) throw UsageError("cycle interval must be 1..10000 ms");
+    // The ranges of a home record; a new station's timers must also run.
+    if (PollMs < 1 || !TimerRange.Holds(PollMs)) throw UsageError("poll interval must be 1..10000 ms");
+    if (ClockMs < 1 || !TimerRange.Holds(ClockMs)) throw UsageError("cycle interval must be 1..10000 ms");
     if (Window < 0 || Window > 5) throw UsageError("tracking window must be 0..5");
-    if (!(PulsesAz > 0 && PulsesAz <= 100000 && PulsesEl > 0 && PulsesEl <= 100000))
+    if (!(PulsesAz > 0 && PulsesPerDegreeRange.Holds(PulsesAz) && PulsesEl > 0 && PulsesPerDegreeRange.Holds(PulsesEl)))
         throw UsageError("pulses per degree must be above 0 and at most 100000");
-    for (int32_t az : {ParkAz, CcwStop, CwStop})
-        if (az < 0 || az > 360) throw UsageError("park and end stop azimuths must be 0..360");
-    for (int32_t el : {ParkEl, DownStop, UpStop})
-        if (el < 0 || el > 90) throw UsageError("park and end stop elevations must be 0..90");
+    if (!AzimuthTargetRange.Holds(ParkAz) || !ElevationTargetRange.Holds(ParkEl))
+        throw UsageError("park azimuth must be 0..360 and park elevation 0..90");
+    if (!AzimuthStopRange.Holds(CcwStop) || !AzimuthStopRange.Holds(CwStop))
+        throw UsageError("end stop azimuths must be -180..540");
+    if (!ElevationStopRange.Holds(DownStop) || !ElevationStopRange.Holds(UpStop))
+        throw UsageError("end stop elevations must be -90..180");
     if (CcwStop >= CwStop || DownStop >= UpStop) throw UsageError("each end stop pair must be low then high");
-    if (AzDelay < 0 || AzDelay > 60 || ElDelay < 0 || ElDelay > 60)
+    if (!InhibitDelayRange.Holds(AzDelay) || !InhibitDelayRange.Holds(ElDelay))
         throw UsageError("inhibit delays must be 0..60 seconds");
+    if (!AzimuthStopRange.Holds(Az0) || !AzimuthStopRange.Holds(Az5) || !ElevationStopRange.Holds(El0) ||
+        !ElevationStopRange.Holds(El5))
+        throw UsageError("the analog range azimuths must be -180..540 and elevations -90..180");
     if (Az0 == Az5 || El0 == El5) throw UsageError("the analog ranges must not be empty");
 }
 

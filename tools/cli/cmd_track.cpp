@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
+#include "core/trackerranges.h"
 #include "core/updatenow.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/hamlibopts.h"
@@ -40,10 +41,11 @@ void CheckTrackerSettings(bool hamlib) {
     if (t.TrackingWindow < 0 || t.TrackingWindow > 5) throw UsageError("the home record's tracking window must be 0..5");
     if (!hamlib && !(t.PulseAz > 0 && t.PulseEl > 0))
         throw UsageError("the home record has no pulses per degree: save it with home-save --pulses");
-    if (!AzimuthInRange(t.CWStop) || !AzimuthInRange(t.CCWStop) || !ElevationInRange(t.ElUpEndstop) ||
-        !ElevationInRange(t.ElDownEndStop) || !AzimuthInRange(t.ParkAz) || !ElevationInRange(t.ParkEl))
-        throw UsageError("the home record's end stops or park position are out of range (azimuth 0..360, "
-                         "elevation 0..90)");
+    if (!AzimuthInRange(t.ParkAz) || !ElevationInRange(t.ParkEl))
+        throw UsageError("the home record's park position is out of range (azimuth 0..360, elevation 0..90)");
+    if (!AzimuthStopRange.Holds(t.CWStop) || !AzimuthStopRange.Holds(t.CCWStop) ||
+        !ElevationStopRange.Holds(t.ElUpEndstop) || !ElevationStopRange.Holds(t.ElDownEndStop))
+        throw UsageError("the home record's end stops are out of range (azimuth -180..540, elevation -90..180)");
 }
 
 // The followed source for the present instant, into the shared figures.

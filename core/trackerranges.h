@@ -1,0 +1,43 @@
+// The ranges of the tracker and serial settings: what a home record may hold
+// and what the windows and korvo-cli accept, written down once.
+#pragma once
+
+#include <cstdint>
+
+#include "core/state.h"
+
+namespace korvo {
+
+struct TRange {
+    ext Lo, Hi;
+    // False for NaN as well.
+    constexpr bool Holds(ext v) const { return v >= Lo && v <= Hi; }
+};
+
+// Targets the antenna is sent to (park, terrestrial move).
+inline constexpr TRange AzimuthTargetRange{0, 360};
+inline constexpr TRange ElevationTargetRange{0, 90};
+// End stops and the analog scale ends: an overlapping rotator (450° from -90,
+// or -180..+540) and an elevation axis that flips over the zenith reach
+// beyond the circle.
+inline constexpr TRange AzimuthStopRange{-180, 540};
+inline constexpr TRange ElevationStopRange{-90, 180};
+// Indicator offsets added to the measured position, degrees.
+inline constexpr TRange AzimuthOffsetRange{-360, 360};
+inline constexpr TRange ElevationOffsetRange{-90, 90};
+// Pulses per degree; 0 until the axis is calibrated.
+inline constexpr TRange PulsesPerDegreeRange{0, 100000};
+// The motor inhibit after a stop, seconds.
+inline constexpr TRange InhibitDelayRange{0, 60};
+// Poll and cycle intervals, ms; 0 leaves a timer idle.
+inline constexpr TRange TimerRange{0, 10000};
+
+// The entries of the serial set-up lists (their texts are the window's).
+inline constexpr TRange BaudIndexRange{0, 18};
+inline constexpr TRange DataBitsIndexRange{0, 5};
+inline constexpr TRange StopBitsIndexRange{0, 4};
+inline constexpr TRange ParityIndexRange{0, 5};
+inline constexpr TRange LineControlIndexRange{0, 2};  // DTR and RTS
+inline constexpr TRange XonXoffIndexRange{0, 3};
+
+}  // namespace korvo
