@@ -264,7 +264,7 @@ HomeDataRecord EveryFieldDistinct() {
     r.TxPhase = 1;
     r.El_Delay = 16, r.Az_Delay = 20;
     r.ParkAz = 224, r.ParkEl = 28;
-    r.CWStop = 432, r.CCWStop = -236;
+    r.CWStop = 432, r.CCWStop = -136;
     r.ElUpEndstop = 140, r.ElDownEndStop = -44;
     r.AutoTrackInt248[0] = 248, r.AutoTrackInt248[1] = std::numeric_limits<int32_t>::min();
     r.DtrIndex = 1, r.RtsIndex = 2, r.XonXoffIndex = 3;
@@ -563,9 +563,9 @@ TEST_F(HomeDataFiles, AnImpossibleValueIsRefusedByName) {
         // The tracker, one field of each kind of value.
         {"TerAz", [](HomeDataRecord& r) { r.TerAz = 360.5L; }},
         {"ParkEl", [](HomeDataRecord& r) { r.ParkEl = 91; }},
-        {"CWStop", [](HomeDataRecord& r) { r.CWStop = 721; }},
+        {"CWStop", [](HomeDataRecord& r) { r.CWStop = 541; }},
         {"ElDownEndStop", [](HomeDataRecord& r) { r.ElDownEndStop = -91; }},
-        {"Az0Set", [](HomeDataRecord& r) { r.Az0Set = -361; }},
+        {"Az0Set", [](HomeDataRecord& r) { r.Az0Set = -181; }},
         {"El5", [nan](HomeDataRecord& r) { r.El5 = nan; }},
         {"ElIndicatorSet", [](HomeDataRecord& r) { r.ElIndicatorSet = 90.5L; }},
         {"PulseAz", [](HomeDataRecord& r) { r.PulseAz = -1; }},
