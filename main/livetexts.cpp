@@ -77,4 +77,13 @@ TCelestialTexts CelestialTexts() {
     return t;
 }
 
+std::optional<TPeriodLook> PeriodLook() {
+    if (HomeStation.SequenceShown == "N") return TPeriodLook{QString(), QColor(Qt::black)};
+    if (HomeStation.SequenceShown != "Y") return std::nullopt;
+    if (!PeriodSynced) return TPeriodLook{QStringLiteral("Calibrating"), std::nullopt};
+    if (ClockState.TxPhase == 1) return TPeriodLook{QStringLiteral("Transmit Period"), QColor(Qt::red)};
+    if (ClockState.TxPhase == 2) return TPeriodLook{QStringLiteral("Receive Period"), QColor(Qt::black)};
+    return std::nullopt;
+}
+
 }  // namespace korvo

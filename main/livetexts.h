@@ -2,7 +2,9 @@
 // window both show, formatted once here so that the two always agree.
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <optional>
 
 #include "core/state.h"
 
@@ -39,5 +41,14 @@ struct TCelestialTexts {
     QString Gha, Ra, Dec;
 };
 TCelestialTexts CelestialTexts();
+
+// The transmit/receive period panel: its text and, once the period is known,
+// the colour of the period and local time texts (red while transmitting).
+// Nothing when the panel keeps what it shows.
+struct TPeriodLook {
+    QString Text;
+    std::optional<QColor> Colour;
+};
+std::optional<TPeriodLook> PeriodLook();
 
 }  // namespace korvo

@@ -463,21 +463,11 @@ void TGeneral::MainUpdate() {
         ShowFrequency();
     }
     // 7. Transmit / receive period.
-    if (HomeStation.SequenceShown == "N") {
-        Label15->setText(QString());
-        SetFontColour(Label15, Qt::black);
-        SetFontColour(Panel8, Qt::black);
-    } else if (HomeStation.SequenceShown == "Y") {
-        if (!PeriodSynced) {
-            Label15->setText(QStringLiteral("Calibrating"));
-        } else if (ClockState.TxPhase == 1) {
-            Label15->setText(QStringLiteral("Transmit Period"));
-            SetFontColour(Label15, Qt::red);
-            SetFontColour(Panel8, Qt::red);
-        } else if (ClockState.TxPhase == 2) {
-            Label15->setText(QStringLiteral("Receive Period"));
-            SetFontColour(Label15, Qt::black);
-            SetFontColour(Panel8, Qt::black);
+    if (const auto period = PeriodLook()) {
+        Label15->setText(period->Text);
+        if (period->Colour) {
+            SetFontColour(Label15, *period->Colour);
+            SetFontColour(Panel8, *period->Colour);
         }
     }
     // 8. Dates and times.

@@ -507,20 +507,11 @@ void TAutoTrack::ShowAstronomy() {
     const bool moon = SourceIndex == 1;
     Tracker.AimAtFollowedSource();
     // 4. Transmit / receive period.
-    if (HomeStation.SequenceShown == "N") {
-        Label15->setText(QString());
-        SetColours(Panel8, Qt::black);
-    } else if (HomeStation.SequenceShown == "Y") {
-        if (!PeriodSynced) {
-            Label15->setText(QStringLiteral("Calibrating"));
-        } else if (c.TxPhase == 1) {
-            Label15->setText(QStringLiteral("Transmit Period"));
-            SetColours(Label15, Qt::red);
-            SetColours(Panel8, Qt::red);
-        } else if (c.TxPhase == 2) {
-            Label15->setText(QStringLiteral("Receive Period"));
-            SetColours(Label15, Qt::black);
-            SetColours(Panel8, Qt::black);
+    if (const auto period = PeriodLook()) {
+        Label15->setText(period->Text);
+        if (period->Colour) {
+            SetColours(Label15, *period->Colour);
+            SetColours(Panel8, *period->Colour);
         }
     }
     // 5. Dates and times.
