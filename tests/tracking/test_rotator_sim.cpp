@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/services.h"
+#include "simrig.h"
 #include "tracking/autotracker.h"
 #include "tracking/cycletimer.h"
 #include "tracking/serialport.h"
@@ -21,17 +22,7 @@
 namespace korvo {
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(2);
-    }
-    return done();
-}
+using test::WaitFor;
 
 class SimRig : public ::testing::Test {
 protected:
@@ -45,24 +36,16 @@ protected:
     void TearDown() override {
         drive.AttachPort(nullptr);
         port.Close();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            if (!sim.waitForFinished(3000)) {
-                sim.kill();
-                sim.waitForFinished(3000);
-            }
-        }
+        sim.Stop();
         SetMessageService(nullptr);
         QDir::setCurrent(oldDir);
     }
 
     // Starts the simulator and maps COM3 to its device.
     void StartSim(const QStringList& args) {
-        sim.start(ROTATOR_SIM_PATH, args + QStringList{"--log", LogPath(), "--timeout", "60"});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([&] { return sim.canReadLine(); }, 5000)) << "no device line from rotator-sim";
-        device = QString::fromUtf8(sim.readLine()).trimmed();
-        ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
+        sim.Start(args, dir.filePath("sim.log"));
+        if (HasFatalFailure()) return;
+        const QString device = sim.device;
         QFile map("ComPorts.ini");
         ASSERT_TRUE(map.open(QIODevice::WriteOnly));
         map.write(("; test box\nCOM3=" + device + "\n").toUtf8());
@@ -72,11 +55,7 @@ protected:
         ASSERT_TRUE(port.IsOpen());
         drive.AttachPort(&port);
     }
-    QString LogPath() const { return dir.filePath("sim.log"); }
-    QString Log() const {
-        QFile f(LogPath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString Log() const { return sim.Log(); }
     // Polls every few milliseconds until the condition holds.
     bool PollUntil(const std::function<bool()>& done, int ms) {
         return WaitFor([&] {
@@ -86,8 +65,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString oldDir, device;
-    QProcess sim;
+    QString oldDir;
+    test::BoxSim sim;
     RecordingMessageService messages;
     TRotatorState state;
     TTrackerSettings settings;
@@ -151,8 +130,8 @@ TEST_F(SimRig, VanishingDeviceIsReportedOnceAndTheProgramGoesOn) {
     StartSim({"--type", "digital", "--az", "10", "--el", "10"});
     settings.InterfaceType = int32_t(InterfaceKind::Digital);
     drive.AzRunCWCommand();
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(3000));
+    sim.process.terminate();
+    ASSERT_TRUE(sim.process.waitForFinished(3000));
     ASSERT_TRUE(PollUntil([&] { return !port.IsOpen(); }, 5000)) << "the lost device was not noticed";
     PollUntil([] { return false; }, 200);
     ASSERT_EQ(messages.log.size(), 1u);
