@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
+#include "tracking/rotatordrive.h"
+#include "tracking/serialport.h"
 #include "waitfor.h"
 
 namespace korvo::test {
@@ -71,6 +74,27 @@ struct BoxSim {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     BoxLog Motor() const { return BoxLog::Read(logPath); }
+};
+
+// A rotator drive of its own on a serial port, with a message service that
+// records what it would show.
+struct PortDrive {
+    RecordingMessageService messages;
+    TRotatorState state;
+    TTrackerSettings settings;
+    TTrackerWork work;
+    THomeStation home;
+    SerialPort port;
+    RotatorDrive drive{state, settings, work, home};
+
+    PortDrive() { home.LatHemisphere = "N"; }
+    void Begin() { SetMessageService(&messages); }
+    // The port closes (stopping a running motor) while the box still listens.
+    void End() {
+        drive.AttachPort(nullptr);
+        port.Close();
+        SetMessageService(nullptr);
+    }
 };
 
 }  // namespace korvo::test

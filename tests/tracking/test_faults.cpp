@@ -197,11 +197,11 @@ TEST_F(BoxRig, AzimuthEndStopStopsBothAxesAndTrackingStaysOff) {
 // degree, 2 s inhibit) and a box turning 2 degrees a second: a source moving
 // faster than the moon ever does is followed in steps of one direction only,
 // and a park finishes and stops.
-class SteadyTrack : public BoxRig {
+class SteadyTrack : public BoxRig, protected test::PortDrive {
 protected:
     void SetUp() override {
         BoxRig::SetUp();
-        SetMessageService(&messages);
+        Begin();
         settings.InterfaceType = int32_t(InterfaceKind::Digital);
         settings.TrackingWindow = 3;
         settings.TrackMode = 1;
@@ -212,13 +212,10 @@ protected:
         settings.CCWStop = 0;
         settings.ElUpEndstop = 90;
         settings.ElDownEndStop = 0;
-        home.LatHemisphere = "N";
         tracker.ChooseTrackingWindow(3);
     }
     void TearDown() override {
-        drive.AttachPort(nullptr);
-        port.Close();
-        SetMessageService(nullptr);
+        End();
         BoxRig::TearDown();
     }
     void Open() {
@@ -260,13 +257,6 @@ protected:
         }
     }
 
-    RecordingMessageService messages;
-    TRotatorState state;
-    TTrackerSettings settings;
-    TTrackerWork work;
-    THomeStation home;
-    SerialPort port;
-    RotatorDrive drive{state, settings, work, home};
     AutoTracker tracker{drive};
 };
 

@@ -24,20 +24,17 @@ namespace {
 
 using test::WaitFor;
 
-class SimRig : public ::testing::Test {
+class SimRig : public ::testing::Test, protected test::PortDrive {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         oldDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        SetMessageService(&messages);
-        home.LatHemisphere = "N";
+        Begin();
     }
     void TearDown() override {
-        drive.AttachPort(nullptr);
-        port.Close();
+        End();
         sim.Stop();
-        SetMessageService(nullptr);
         QDir::setCurrent(oldDir);
     }
 
@@ -67,13 +64,6 @@ protected:
     QTemporaryDir dir;
     QString oldDir;
     test::BoxSim sim;
-    RecordingMessageService messages;
-    TRotatorState state;
-    TTrackerSettings settings;
-    TTrackerWork work;
-    THomeStation home;
-    SerialPort port;
-    RotatorDrive drive{state, settings, work, home};
 };
 
 TEST_F(SimRig, DigitalBoxAnswersPollsAndFollowsRunAndStop) {
