@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "core/services.h"
+#include "coreapp_main.h"
 #include "simrig.h"
 #include "tracking/autotracker.h"
 #include "tracking/serialport.h"
@@ -318,9 +319,3 @@ TEST_F(SteadyTrack, ParkAndMoveFinishAndStop) {
 
 }  // namespace
 }  // namespace korvo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

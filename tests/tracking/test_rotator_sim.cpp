@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/services.h"
+#include "coreapp_main.h"
 #include "simrig.h"
 #include "tracking/autotracker.h"
 #include "tracking/cycletimer.h"
@@ -214,9 +215,3 @@ TEST(CycleTimer, NegativeIntervalIsRefusedAndZeroKeepsTheTimerIdle) {
 
 }  // namespace
 }  // namespace korvo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
