@@ -209,6 +209,7 @@ protected:
         settings.PulseAz = settings.PulseEl = 10;
         settings.Az_Delay = settings.El_Delay = 2;
         settings.DigitalTimer = 250;
+        settings.ClockTimer = 100;
         settings.CWStop = 360;
         settings.CCWStop = 0;
         settings.ElUpEndstop = 90;
