@@ -227,8 +227,11 @@ ext RotatorDrive::CoastDegrees(bool azimuth) const {
     const bool running = azimuth ? AzRunning() : ElRunning();
     if (!running) return 0;
     const uint64_t now = tick_();
-    // Half a poll: the stop lands, on average, as close after the aim as before it.
-    const ext age = ext(now > usedAt_ ? now - usedAt_ : 0) + ext(std::max<int32_t>(PollIntervalMs(), 0)) / 2;
+    // The age from the request brings the reading up to now, however old it
+    // is within its poll, so the poll must not be counted again. The motor is
+    // judged again one drive cycle later: half a cycle makes the stop land, on
+    // average, as close after the aim as before it.
+    const ext age = ext(now > usedAt_ ? now - usedAt_ : 0) + ext(std::max<int32_t>(settings_.ClockTimer, 0)) / 2;
     const ext rate = std::fabs(azimuth ? azRate_ : elRate_);
     // Never more than a few degrees: a wild figure must not stop a motor early for good.
     return std::min(ext(5), rate * age / 100);

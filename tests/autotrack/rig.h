@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,23 +15,12 @@
 #include "core/homedata.h"
 #include "core/services.h"
 #include "tracking/rotatordrive.h"
+#include "waitfor.h"
 #include "window_fixture.h"
 
 namespace korvo::test {
 
 namespace fs = std::filesystem;
-
-// Runs the event loop until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 inline void WriteText(const char* name, const std::string& text) {
     QFile f(QString::fromLatin1(name));

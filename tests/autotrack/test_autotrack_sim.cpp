@@ -9,6 +9,7 @@
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
 #include "tracking/rotatordrive.h"
+#include "tracking/simrig.h"
 
 namespace korvo::test {
 namespace {
@@ -16,13 +17,7 @@ namespace {
 class SimTrack : public WindowsRig {
 protected:
     void TearDown() override {
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            if (!sim.waitForFinished(3000)) {
-                sim.kill();
-                sim.waitForFinished(3000);
-            }
-        }
+        sim.Stop();
         WindowsRig::TearDown();
     }
 
@@ -32,13 +27,9 @@ protected:
 
     // Starts the box, maps COM3 to it and chooses COM3 in the set-up window.
     void StartSim(const QStringList& args) {
-        logPath = QString::fromStdString((dir / "sim.log").string());
-        sim.start(ROTATOR_SIM_PATH, args + QStringList{"--log", logPath, "--timeout", "60"});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([&] { return sim.canReadLine(); }, 5000)) << "no device line from rotator-sim";
-        const QString device = QString::fromUtf8(sim.readLine()).trimmed();
-        ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
-        WriteText("ComPorts.ini", "COM3=" + device.toStdString() + "\n");
+        sim.Start(args, QString::fromStdString((dir / "sim.log").string()));
+        if (HasFatalFailure()) return;
+        WriteText("ComPorts.ini", "COM3=" + sim.device.toStdString() + "\n");
         com->Com3Select1Click();
         // A pseudo terminal number is soon used again: a test running beside
         // this one may still hold the lock of its own, just vanished, device.
@@ -51,22 +42,8 @@ protected:
         EXPECT_EQ(com->PortButtons[2]->text(), QStringLiteral("COM3 ... Port is Open and selected."));
     }
     // The motor commands the box received, polls left out.
-    std::vector<int> MotorBytes() const {
-        QFile f(logPath);
-        std::vector<int> bytes;
-        if (!f.open(QIODevice::ReadOnly)) return bytes;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (!line.startsWith("rx 0x")) continue;
-            const int b = line.mid(3).toInt(nullptr, 16);
-            if (b == 0x08 || b == 0x09 || b == 0x0A || b == 0x10 || b == 0x11 || b == 0x12) bytes.push_back(b);
-        }
-        return bytes;
-    }
-    static std::string Hex(const std::vector<int>& bytes) {
-        std::string s;
-        for (int b : bytes) s += QString::asprintf("%02X ", b).toStdString();
-        return s;
-    }
+    std::vector<int> MotorBytes() const { return sim.Motor().motor; }
+    static std::string Hex(const std::vector<int>& bytes) { return BoxLog::Hex(bytes); }
 
     // Auto tracking from the opened screen until both axes rest on the
     // source, then the screen is left; the byte log is checked.
@@ -116,8 +93,7 @@ protected:
         EXPECT_TRUE(messages.log.empty()) << messages.log.front().text;
     }
 
-    QProcess sim;
-    QString logPath;
+    BoxSim sim;
 };
 
 QStringList Degrees(const char* flag, ext v) { return {QString::fromLatin1(flag), QString::number(double(v), 'f', 2)}; }
@@ -215,8 +191,8 @@ TEST_F(SimTrack, LostDeviceWhileTrackingIsReportedOnceAndTheScreenGoesOn) {
     OpenAutoTrack();
     at->AutoClick();
     ASSERT_TRUE(CycleUntil([&] { return at->Drive.AzRunning(); }, 5000));
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(3000));
+    sim.process.terminate();
+    ASSERT_TRUE(sim.process.waitForFinished(3000));
     ASSERT_TRUE(CycleUntil([&] { return !com->ComPort1.IsOpen(); }, 5000)) << "the lost device was not noticed";
     CycleUntil([] { return false; }, 300);  // the screen keeps cycling
     ASSERT_EQ(messages.log.size(), 1u);

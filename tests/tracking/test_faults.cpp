@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "core/services.h"
+#include "coreapp_main.h"
+#include "simrig.h"
 #include "tracking/autotracker.h"
 #include "tracking/serialport.h"
 
@@ -27,54 +29,22 @@ const QString kCli = QStringLiteral(KORVO_BINARY_DIR "/tools/cli/korvo-cli");
 const QString kAt = QStringLiteral("2026-12-12T16:30:00");
 constexpr double kMoonAz = 210.29, kMoonEl = 9.19;
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(2);
+using test::BoxLog;
+using test::IsRun;
+using test::WaitFor;
+
+// Reversals: a run command for an axis in the other direction from its last one.
+int Reversals(const BoxLog& log) {
+    int az = 0, el = 0, n = 0;
+    for (int b : log.motor) {
+        const int dAz = b == 0x09 ? 1 : b == 0x0A ? -1 : 0, dEl = b == 0x12 ? 1 : b == 0x11 ? -1 : 0;
+        if (dAz && az && dAz != az) ++n;
+        if (dEl && el && dEl != el) ++n;
+        if (dAz) az = dAz;
+        if (dEl) el = dEl;
     }
-    return done();
+    return n;
 }
-
-bool IsRun(int b) { return b == 0x09 || b == 0x0A || b == 0x11 || b == 0x12; }
-
-// The box's log: motor bytes in order, and where the fault began among them.
-struct BoxLog {
-    std::vector<int> motor;
-    int faultAt = -1;  // index into motor of the first byte after "fault on"
-
-    static BoxLog Read(const QString& path) {
-        BoxLog log;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return log;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line == "fault on") log.faultAt = int(log.motor.size());
-            if (!line.startsWith("rx 0x")) continue;
-            const int b = line.mid(3).toInt(nullptr, 16);
-            if (b == 0x08 || b == 0x10 || IsRun(b)) log.motor.push_back(b);
-        }
-        return log;
-    }
-    // Reversals: a run command for an axis in the other direction from its last one.
-    int Reversals() const {
-        int az = 0, el = 0, n = 0;
-        for (int b : motor) {
-            const int dAz = b == 0x09 ? 1 : b == 0x0A ? -1 : 0, dEl = b == 0x12 ? 1 : b == 0x11 ? -1 : 0;
-            if (dAz && az && dAz != az) ++n;
-            if (dEl && el && dEl != el) ++n;
-            if (dAz) az = dAz;
-            if (dEl) el = dEl;
-        }
-        return n;
-    }
-    std::string Text() const {
-        std::string s;
-        for (int b : motor) s += QString::asprintf("%02X ", b).toStdString();
-        return s;
-    }
-};
 
 class BoxRig : public ::testing::Test {
 protected:
@@ -84,21 +54,18 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
     }
     void TearDown() override {
-        for (QProcess* p : {&cli, &sim}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->kill();
-            p->waitForFinished(3000);
+        if (cli.state() != QProcess::NotRunning) {
+            cli.kill();
+            cli.waitForFinished(3000);
         }
+        sim.Stop();
         QDir::setCurrent(oldDir);
     }
     QString LogPath() const { return dir.filePath("box.log"); }
 
     void StartSim(const QStringList& args) {
-        sim.start(ROTATOR_SIM_PATH, args + QStringList{"--log", LogPath(), "--timeout", "60"});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([&] { return sim.canReadLine(); }, 5000)) << "no device line from rotator-sim";
-        device = QString::fromUtf8(sim.readLine()).trimmed();
-        ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
+        sim.Start(args, LogPath());
+        device = sim.device;
     }
     // The sample station with a Digital box and the given tracker options.
     void SaveHome(const QStringList& tracker) {
@@ -124,7 +91,8 @@ protected:
 
     QTemporaryDir dir;
     QString oldDir, device;
-    QProcess sim, cli;
+    test::BoxSim sim;
+    QProcess cli;
 };
 
 struct FaultCase {
@@ -230,28 +198,26 @@ TEST_F(BoxRig, AzimuthEndStopStopsBothAxesAndTrackingStaysOff) {
 // degree, 2 s inhibit) and a box turning 2 degrees a second: a source moving
 // faster than the moon ever does is followed in steps of one direction only,
 // and a park finishes and stops.
-class SteadyTrack : public BoxRig {
+class SteadyTrack : public BoxRig, protected test::PortDrive {
 protected:
     void SetUp() override {
         BoxRig::SetUp();
-        SetMessageService(&messages);
+        Begin();
         settings.InterfaceType = int32_t(InterfaceKind::Digital);
         settings.TrackingWindow = 3;
         settings.TrackMode = 1;
         settings.PulseAz = settings.PulseEl = 10;
         settings.Az_Delay = settings.El_Delay = 2;
         settings.DigitalTimer = 250;
+        settings.ClockTimer = 100;
         settings.CWStop = 360;
         settings.CCWStop = 0;
         settings.ElUpEndstop = 90;
         settings.ElDownEndStop = 0;
-        home.LatHemisphere = "N";
         tracker.ChooseTrackingWindow(3);
     }
     void TearDown() override {
-        drive.AttachPort(nullptr);
-        port.Close();
-        SetMessageService(nullptr);
+        End();
         BoxRig::TearDown();
     }
     void Open() {
@@ -293,13 +259,6 @@ protected:
         }
     }
 
-    RecordingMessageService messages;
-    TRotatorState state;
-    TTrackerSettings settings;
-    TTrackerWork work;
-    THomeStation home;
-    SerialPort port;
-    RotatorDrive drive{state, settings, work, home};
     AutoTracker tracker{drive};
 };
 
@@ -312,7 +271,7 @@ TEST_F(SteadyTrack, MovingSourceIsFollowedWithoutReversals) {
     ASSERT_TRUE(state.AutoTrackOn);
     Run(12000, [&](qint64 t) { tracker.SetSource(103 + 0.4 * t / 1000.0, 22 + 0.2 * t / 1000.0); });
     const BoxLog log = BoxLog::Read(LogPath());
-    EXPECT_EQ(log.Reversals(), 0) << log.Text();
+    EXPECT_EQ(Reversals(log), 0) << log.Text();
     EXPECT_TRUE(state.AutoTrackOn) << log.Text();
     for (const auto& m : messages.log) ADD_FAILURE() << m.text;
     // It kept up: within the window plus what one poll can hide.
@@ -338,7 +297,7 @@ TEST_F(SteadyTrack, AnalogBoxOverItsFullRangeSettles) {
     EXPECT_NEAR(double(state.AzIndicator), 106, 1.5);
     EXPECT_NEAR(double(state.ElIndicator), 24, 0.5);
     const BoxLog log = BoxLog::Read(LogPath());
-    EXPECT_EQ(log.Reversals(), 0) << log.Text();
+    EXPECT_EQ(Reversals(log), 0) << log.Text();
 }
 
 TEST_F(SteadyTrack, ParkAndMoveFinishAndStop) {
@@ -354,16 +313,10 @@ TEST_F(SteadyTrack, ParkAndMoveFinishAndStop) {
     EXPECT_NEAR(double(state.AzIndicator), 104, 0.6);
     EXPECT_NEAR(double(state.ElIndicator), 17, 0.6);
     const BoxLog log = BoxLog::Read(LogPath());
-    EXPECT_EQ(log.Reversals(), 0) << log.Text();
+    EXPECT_EQ(Reversals(log), 0) << log.Text();
     ASSERT_FALSE(log.motor.empty());
     EXPECT_FALSE(IsRun(log.motor.back())) << log.Text();
 }
 
 }  // namespace
 }  // namespace korvo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

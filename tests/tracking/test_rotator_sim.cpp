@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "core/services.h"
+#include "coreapp_main.h"
+#include "simrig.h"
 #include "tracking/autotracker.h"
 #include "tracking/cycletimer.h"
 #include "tracking/serialport.h"
@@ -21,48 +23,27 @@
 namespace korvo {
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::msleep(2);
-    }
-    return done();
-}
+using test::WaitFor;
 
-class SimRig : public ::testing::Test {
+class SimRig : public ::testing::Test, protected test::PortDrive {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         oldDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        SetMessageService(&messages);
-        home.LatHemisphere = "N";
+        Begin();
     }
     void TearDown() override {
-        drive.AttachPort(nullptr);
-        port.Close();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            if (!sim.waitForFinished(3000)) {
-                sim.kill();
-                sim.waitForFinished(3000);
-            }
-        }
-        SetMessageService(nullptr);
+        End();
+        sim.Stop();
         QDir::setCurrent(oldDir);
     }
 
     // Starts the simulator and maps COM3 to its device.
     void StartSim(const QStringList& args) {
-        sim.start(ROTATOR_SIM_PATH, args + QStringList{"--log", LogPath(), "--timeout", "60"});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(WaitFor([&] { return sim.canReadLine(); }, 5000)) << "no device line from rotator-sim";
-        device = QString::fromUtf8(sim.readLine()).trimmed();
-        ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
+        sim.Start(args, dir.filePath("sim.log"));
+        if (HasFatalFailure()) return;
+        const QString device = sim.device;
         QFile map("ComPorts.ini");
         ASSERT_TRUE(map.open(QIODevice::WriteOnly));
         map.write(("; test box\nCOM3=" + device + "\n").toUtf8());
@@ -72,11 +53,7 @@ protected:
         ASSERT_TRUE(port.IsOpen());
         drive.AttachPort(&port);
     }
-    QString LogPath() const { return dir.filePath("sim.log"); }
-    QString Log() const {
-        QFile f(LogPath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString Log() const { return sim.Log(); }
     // Polls every few milliseconds until the condition holds.
     bool PollUntil(const std::function<bool()>& done, int ms) {
         return WaitFor([&] {
@@ -86,15 +63,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString oldDir, device;
-    QProcess sim;
-    RecordingMessageService messages;
-    TRotatorState state;
-    TTrackerSettings settings;
-    TTrackerWork work;
-    THomeStation home;
-    SerialPort port;
-    RotatorDrive drive{state, settings, work, home};
+    QString oldDir;
+    test::BoxSim sim;
 };
 
 TEST_F(SimRig, DigitalBoxAnswersPollsAndFollowsRunAndStop) {
@@ -151,8 +121,8 @@ TEST_F(SimRig, VanishingDeviceIsReportedOnceAndTheProgramGoesOn) {
     StartSim({"--type", "digital", "--az", "10", "--el", "10"});
     settings.InterfaceType = int32_t(InterfaceKind::Digital);
     drive.AzRunCWCommand();
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(3000));
+    sim.process.terminate();
+    ASSERT_TRUE(sim.process.waitForFinished(3000));
     ASSERT_TRUE(PollUntil([&] { return !port.IsOpen(); }, 5000)) << "the lost device was not noticed";
     PollUntil([] { return false; }, 200);
     ASSERT_EQ(messages.log.size(), 1u);
@@ -245,9 +215,3 @@ TEST(CycleTimer, NegativeIntervalIsRefusedAndZeroKeepsTheTimerIdle) {
 
 }  // namespace
 }  // namespace korvo
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
