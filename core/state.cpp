@@ -113,6 +113,12 @@ void SelectBand() {
     }
 }
 
+void StepBand(bool up) {
+    const int32_t b = HomeStation.BandIndex;
+    HomeStation.BandIndex = up ? (b >= 9 ? 1 : b + 1) : (b <= 1 ? 9 : b - 1);
+    SelectBand();
+}
+
 void SetSeasonText() {
     if (HomeStation.SummerTime == 0) ClockState.SeasonText = "Winter";
     else if (HomeStation.SummerTime == 1) ClockState.SeasonText = "Summer";

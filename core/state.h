@@ -223,6 +223,8 @@ ext DmsToRadians(int32_t deg, int32_t min, int32_t sec, const std::string& lette
 std::string CutTo(const std::string& s, std::size_t n);
 
 void SelectBand();
+// The next band up or down the table (wrapping round), selected.
+void StepBand(bool up);
 void SetSeasonText();
 void InitSharedState();
 // Clears every shared record back to its zeroed start-up state (tests, tools).

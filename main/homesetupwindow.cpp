@@ -318,14 +318,12 @@ void TForm3::BitBtn10Click() {
 }
 
 void TForm3::BitBtn6Click() {
-    HomeStation.BandIndex = HomeStation.BandIndex >= 9 ? 1 : HomeStation.BandIndex + 1;
-    SelectBand();
+    StepBand(true);
     ShowFrequency();
 }
 
 void TForm3::BitBtn5Click() {
-    HomeStation.BandIndex = HomeStation.BandIndex <= 1 ? 9 : HomeStation.BandIndex - 1;
-    SelectBand();
+    StepBand(false);
     ShowFrequency();
 }
 

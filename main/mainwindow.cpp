@@ -606,14 +606,12 @@ void TGeneral::ShowDxLocalTime() {
 }
 
 void TGeneral::FUpClick() {
-    HomeStation.BandIndex = HomeStation.BandIndex >= 9 ? 1 : HomeStation.BandIndex + 1;
-    SelectBand();
+    StepBand(true);
     ShowFrequency();
 }
 
 void TGeneral::FDownClick() {
-    HomeStation.BandIndex = HomeStation.BandIndex <= 1 ? 9 : HomeStation.BandIndex - 1;
-    SelectBand();
+    StepBand(false);
     ShowFrequency();
 }
 

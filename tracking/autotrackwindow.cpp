@@ -388,14 +388,12 @@ void TAutoTrack::ShowFrequency() {
 }
 
 void TAutoTrack::FUpClick() {
-    HomeStation.BandIndex = HomeStation.BandIndex >= 9 ? 1 : HomeStation.BandIndex + 1;
-    SelectBand();
+    StepBand(true);
     ShowFrequency();
 }
 
 void TAutoTrack::FDownClick() {
-    HomeStation.BandIndex = HomeStation.BandIndex <= 1 ? 9 : HomeStation.BandIndex - 1;
-    SelectBand();
+    StepBand(false);
     ShowFrequency();
 }
 
