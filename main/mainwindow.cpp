@@ -534,22 +534,17 @@ void TGeneral::MainUpdate() {
     Panel29->show(QStringLiteral("Sky ") + QString::number(SkyTemperature) + QStringLiteral(" °k"));
     // 17. Panel groups by source.
     const bool planet = SourceIndex >= 100 && SourceIndex <= 107;
-    if (!planet) ClearPlanetPanels();
+    if (!planet) ClearPlanetPanels();  // the planet panels of every other source
     if (moon) {
         for (QWidget* w : {static_cast<QWidget*>(Panel12), static_cast<QWidget*>(Panel40),
                            static_cast<QWidget*>(Panel41), static_cast<QWidget*>(Panel13),
                            static_cast<QWidget*>(Panel21), static_cast<QWidget*>(Panel28),
                            static_cast<QWidget*>(Panel29)})
             w->setVisible(true);
-        for (QWidget* w : {static_cast<QWidget*>(Panel26), static_cast<QWidget*>(Panel34),
-                           static_cast<QWidget*>(Panel38), static_cast<QWidget*>(Panel39)})
-            w->setVisible(false);
     } else if (SourceIndex >= 2 && SourceIndex <= 98) {
         for (QWidget* w : {static_cast<QWidget*>(Panel12), static_cast<QWidget*>(Panel40),
                            static_cast<QWidget*>(Panel41), static_cast<QWidget*>(Panel13),
-                           static_cast<QWidget*>(Panel21), static_cast<QWidget*>(Panel26),
-                           static_cast<QWidget*>(Panel34), static_cast<QWidget*>(Panel38),
-                           static_cast<QWidget*>(Panel39)})
+                           static_cast<QWidget*>(Panel21)})
             w->setVisible(false);
     } else if (planet) {
         for (QWidget* w : {static_cast<QWidget*>(Panel26), static_cast<QWidget*>(Panel34),

@@ -438,12 +438,21 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 
 // ======================================================================= frozen overlays
 
+void GridTableView::closeOpenEditor() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        // Not the overlay's override: that hands the edit's end on to the main view.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 // A view over the same model and selection that shows only the fixed title
 // rows or columns; it lies over the main view and never takes the focus.
-class GridFrozenView : public QTableView {
+class GridFrozenView : public GridTableView {
 public:
     enum Kind { Column, Row, Corner };
-    GridFrozenView(GridView* main, Kind kind) : QTableView(main), main_(main), kind_(kind) {
+    GridFrozenView(GridView* main, Kind kind) : GridTableView(main), main_(main), kind_(kind) {
         setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -460,15 +469,6 @@ public:
     }
 
     void scrollTo(const QModelIndex&, ScrollHint) override {}  // the main view scrolls the overlays
-
-    // Commits and closes an editor open here.
-    void closeOpenEditor() {
-        if (state() != EditingState) return;
-        if (QWidget* editor = indexWidget(currentIndex())) {
-            commitData(editor);
-            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
@@ -494,7 +494,7 @@ private:
 
 // ======================================================================= view
 
-GridView::GridView(QWidget* parent) : QTableView(parent) {
+GridView::GridView(QWidget* parent) : GridTableView(parent) {
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
     setSelectionMode(ExtendedSelection);
@@ -808,12 +808,7 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void GridView::extendSelectionTo(const QModelIndex& index) {
     if (!model_ || !index.isValid()) return;
     // An open editor is committed first: its cell is where the block starts.
-    if (state() == EditingState) {
-        if (QWidget* editor = indexWidget(currentIndex())) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
+    closeOpenEditor();
     for (GridFrozenView* o : {colOverlay_, rowOverlay_, cornerOverlay_}) o->closeOpenEditor();
     const QModelIndex from = anchor_.isValid() ? QModelIndex(anchor_) : currentIndex();
     if (!from.isValid()) return;

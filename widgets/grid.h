@@ -157,7 +157,15 @@ public:
 
 class GridFrozenView;
 
-class GridView : public QTableView {
+// A table view that can commit and close the editor open in it (the grid and
+// its frozen title overlays).
+class GridTableView : public QTableView {
+public:
+    using QTableView::QTableView;
+    void closeOpenEditor();
+};
+
+class GridView : public GridTableView {
     Q_OBJECT
 public:
     // Comes with a GridModel of its own (5 x 5); setGridModel() swaps it.
