@@ -134,7 +134,8 @@ TCalendarDate DayNumberToDate(ext dn) {
 std::string DayName(ext d) {
     static const char* const names[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     // The nearest whole day; day 0 (1979 December 31) was a Monday.
-    const int64_t k = WholeDay(d + 0.5L) - 7 * FloorDiv(WholeDay(d + 0.5L), 7);
+    const int64_t w = WholeDay(d + 0.5L);
+    const int64_t k = w - 7 * FloorDiv(w, 7);
     return names[k];
 }
 
