@@ -327,14 +327,13 @@ THomeClock ReadHomeClock() {
     const ClockReading now = Clock().Now();
     FollowSystemOffset(now);
     THomeClock out{now, now};
+    int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
     if (HomeStation.ClockMode == "U") {
-        int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
         UtcToLocal(y, mo, d, h, mi);
         out.Local = WithTime(now, y, mo, d, h, mi);
         return out;
     }
     // The wall clock is the local time; UTC follows from the home zone.
-    int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
     AddMinutes(y, mo, d, h, mi, now.OffsetKnown ? now.UtcOffsetMinutes : 0);
     out.Local = WithTime(now, y, mo, d, h, mi);
     LocalToUtc(y, mo, d, h, mi);
