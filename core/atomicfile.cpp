@@ -12,8 +12,6 @@ namespace korvo {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool WriteAll(int fd, std::string_view data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -26,6 +24,8 @@ bool WriteAll(int fd, std::string_view data) {
     }
     return true;
 }
+
+namespace {
 
 // Opens a fresh temporary file beside target; -1 with errno set on failure.
 int OpenTemporary(const fs::path& target, fs::path& temp) {

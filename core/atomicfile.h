@@ -6,6 +6,10 @@
 
 namespace korvo {
 
+// Writes all of data to an open descriptor, retrying short and interrupted
+// writes; false (errno set) when the descriptor fails.
+bool WriteAll(int fd, std::string_view data);
+
 // Writes data to a temporary file in the same folder as path, flushes it to
 // disk and renames it over path. On failure path is left as it was, the
 // temporary file is removed, and error holds the reason (the OS's text).

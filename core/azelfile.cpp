@@ -42,21 +42,13 @@ private:
 
 // Sets the clock fields to `base` moved by whole minutes, with the date carry.
 void ClockAtMinutes(const TClockState& base, int32_t minutes) {
-    int32_t year = base.Year, month = base.Month, day = base.Day;
-    int32_t total = base.Hour * 60 + base.Minute + minutes;
-    while (total < 0) {
-        total += 1440;
-        StepDateBack(year, month, day);
-    }
-    while (total >= 1440) {
-        total -= 1440;
-        StepDateForward(year, month, day);
-    }
+    int32_t year = base.Year, month = base.Month, day = base.Day, hour = base.Hour, minute = base.Minute;
+    AddMinutes(year, month, day, hour, minute, minutes);
     ClockState.Year = static_cast<uint16_t>(year);
     ClockState.Month = static_cast<uint16_t>(month);
     ClockState.Day = static_cast<uint16_t>(day);
-    ClockState.Hour = static_cast<uint16_t>(total / 60);
-    ClockState.Minute = static_cast<uint16_t>(total % 60);
+    ClockState.Hour = static_cast<uint16_t>(hour);
+    ClockState.Minute = static_cast<uint16_t>(minute);
     ClockState.Second = base.Second;
     ClockState.Millisecond = base.Millisecond;
     ComputeClockFields();

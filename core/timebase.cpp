@@ -134,7 +134,8 @@ TCalendarDate DayNumberToDate(ext dn) {
 std::string DayName(ext d) {
     static const char* const names[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     // The nearest whole day; day 0 (1979 December 31) was a Monday.
-    const int64_t k = WholeDay(d + 0.5L) - 7 * FloorDiv(WholeDay(d + 0.5L), 7);
+    const int64_t w = WholeDay(d + 0.5L);
+    const int64_t k = w - 7 * FloorDiv(w, 7);
     return names[k];
 }
 
@@ -326,14 +327,13 @@ THomeClock ReadHomeClock() {
     const ClockReading now = Clock().Now();
     FollowSystemOffset(now);
     THomeClock out{now, now};
+    int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
     if (HomeStation.ClockMode == "U") {
-        int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
         UtcToLocal(y, mo, d, h, mi);
         out.Local = WithTime(now, y, mo, d, h, mi);
         return out;
     }
     // The wall clock is the local time; UTC follows from the home zone.
-    int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
     AddMinutes(y, mo, d, h, mi, now.OffsetKnown ? now.UtcOffsetMinutes : 0);
     out.Local = WithTime(now, y, mo, d, h, mi);
     LocalToUtc(y, mo, d, h, mi);

@@ -17,11 +17,6 @@ inline void ObserveFromHome() {
     StationLongitude = HomeLongitude;
 }
 
-inline void ObserveFromDx() {
-    StationLatitude = DxStation.DxLatitude;
-    StationLongitude = DxStation.DxLongitude;
-}
-
 }  // namespace
 
 ext SpatialOffsetFrom(ext homeParallactic, ext dxParallactic) {
@@ -40,11 +35,9 @@ void ComputeSourceAndPath() {
     if (SourceIndex == 1) {
         MoonPosition();
         EclipticToEquatorial();
-        ObserveFromDx();
     } else if (SourceIndex == 2) {
         SunPosition();
         EclipticToEquatorial();
-        ObserveFromDx();
     } else if (const CatalogueEntry* entry = FindCatalogueEntry(SourceIndex)) {
         b.RightAscension = entry->RaDeg * RadPerDeg;
         b.Declination = entry->DecDeg * RadPerDeg;
@@ -55,16 +48,11 @@ void ComputeSourceAndPath() {
         return;  // the planet routine computes these itself
     } else {
         EclipticToEquatorial();
-        ObserveFromDx();
     }
-
-    // First pass with the current station pair, then the home station.
-    HourAngleElevation();
-    AzimuthOf();
 
     const bool moon = SourceIndex <= 1;
     if (!moon) {
-        ObserveFromHome();
+        // Any other source is seen from home (the station pair set above).
         HourAngleElevation();
         AzimuthOf();
         p.HomeElevation = b.Elevation;

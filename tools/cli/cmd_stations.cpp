@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/atomicfile.h"
 #include "core/stationfile.h"
 #include "core/workbook.h"
 #include "tools/cli/cli.h"
@@ -47,14 +48,7 @@ int ReadWorkbookChild(const std::string& path, bool keepRows, int fd) {
     if (r.leftOut > 0)
         std::fprintf(stderr, "korvo-cli stations: %s: %d cells outside the table's %d columns and %d rows were left out\n",
                      path.c_str(), r.leftOut, table.Cols(), table.Rows());
-    const std::string csv = StationTableCsv(table, keepRows);
-    for (size_t done = 0; done < csv.size();) {
-        const ssize_t n = ::write(fd, csv.data() + done, csv.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 1;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    return WriteAll(fd, StationTableCsv(table, keepRows)) ? 0 : 1;
 }
 
 int ReadWorkbook(const std::string& path, bool keepRows) {
