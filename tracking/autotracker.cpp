@@ -201,9 +201,7 @@ void AutoTracker::CheckEndStops() {
         StartInhibit(TrackAxis::Az);
     }
     if (elHit) StartInhibit(TrackAxis::El);
-    SetAutoTrack(false);
-    SetParkMove(false);
-    s_.ParkingLit = s_.MoveLit = false;
+    EndTrackingMoves(s_);
 }
 
 void AutoTracker::DemoStep() {
@@ -354,9 +352,7 @@ void AutoTracker::ParkDecide(bool mayStart) {
     }
     if (s_.ParkAzArrived && s_.ParkElArrived) {
         drive_.StopAllCommand();
-        SetAutoTrack(false);
-        SetParkMove(false);
-        s_.ParkingLit = s_.MoveLit = false;
+        EndTrackingMoves(s_);
     }
 }
 
@@ -420,9 +416,7 @@ void AutoTracker::AutoClick() {
 
 void AutoTracker::StopMotorsClick() {
     drive_.StopAllCommand();
-    SetAutoTrack(false);
-    SetParkMove(false);
-    s_.ParkingLit = s_.MoveLit = false;
+    EndTrackingMoves(s_);
 }
 
 void AutoTracker::KeyStop() {

@@ -268,10 +268,7 @@ void RotatorDrive::CheckWatchdog() {
     const bool first = !state_.ReadingsStale;
     state_.ReadingsStale = true;
     StopAllCommand();
-    if (state_.AutoTrackOn || state_.ParkMoveActive) state_.WindowsArmed = false;
-    state_.AutoTrackOn = false;
-    state_.ParkMoveActive = false;
-    state_.ParkingLit = state_.MoveLit = false;
+    EndTrackingMoves(state_);
     if (first) Messages().Error(kSilentBoxText);
 }
 
@@ -312,6 +309,13 @@ void RefreshReadouts(TRotatorState& state, const TTrackerSettings& settings, con
     state.ElIndicator = work.ElPosition / 100 + settings.ElIndicatorSet;
 }
 
+void EndTrackingMoves(TRotatorState& s) {
+    if (s.AutoTrackOn || s.ParkMoveActive) s.WindowsArmed = false;
+    s.AutoTrackOn = false;
+    s.ParkMoveActive = false;
+    s.ParkingLit = s.MoveLit = false;
+}
+
 void RotatorDrive::RefreshReadouts() { korvo::RefreshReadouts(state_, settings_, work_); }
 
 void RotatorDrive::BeforeClose() {
@@ -337,10 +341,7 @@ void RotatorDrive::PortFailed(const std::string& text) {
     awaiting_ = false;
     TRotatorState& s = state_;
     s.AzRunCW = s.AzRunCCW = s.ElRunUp = s.ElRunDown = false;
-    if (s.AutoTrackOn || s.ParkMoveActive) s.WindowsArmed = false;
-    s.AutoTrackOn = false;
-    s.ParkMoveActive = false;
-    s.ParkingLit = s.MoveLit = false;
+    EndTrackingMoves(s);
     Report(text);
 }
 

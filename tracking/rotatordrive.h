@@ -73,6 +73,10 @@ extern TRotatorState RotatorState;
 // indicator offsets: what every interface type shows.
 void RefreshReadouts(TRotatorState& state, const TTrackerSettings& settings, const TTrackerWork& work);
 
+// Auto tracking and any park or move end, their panels go dark and the
+// windows are armed afresh: what every stop for a fault or an arrival does.
+void EndTrackingMoves(TRotatorState& state);
+
 class RotatorDrive : public IPortListener {
 public:
     // Works on the program's shared records.
