@@ -357,7 +357,6 @@ void AutoTracker::ParkDecide(bool mayStart) {
 }
 
 void AutoTracker::AfterPoll() {
-    drive_.CheckWatchdog();
     if (drive_.Kind() == InterfaceKind::Demo) return;
     CheckEndStops();
     if (timeHeld_) {
