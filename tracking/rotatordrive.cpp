@@ -99,20 +99,24 @@ void RotatorDrive::StopAllCommand() {
     state_.AzRunCW = state_.AzRunCCW = state_.ElRunUp = state_.ElRunDown = false;
 }
 
-InterfaceKind RotatorDrive::Kind() const {
-    const int32_t t = settings_.InterfaceType;
+InterfaceKind InterfaceKindOf(const TTrackerSettings& settings) {
+    const int32_t t = settings.InterfaceType;
     return t >= 0 && t <= 3 ? static_cast<InterfaceKind>(t) : InterfaceKind::Demo;
 }
 
-int32_t RotatorDrive::PollIntervalMs() const {
-    switch (Kind()) {
-        case InterfaceKind::Digital: return settings_.DigitalTimer;
-        case InterfaceKind::Pulse: return settings_.PulseTimer;
-        case InterfaceKind::Analog: return settings_.AnalogTimer;
+int32_t PollIntervalFor(const TTrackerSettings& settings) {
+    switch (InterfaceKindOf(settings)) {
+        case InterfaceKind::Digital: return settings.DigitalTimer;
+        case InterfaceKind::Pulse: return settings.PulseTimer;
+        case InterfaceKind::Analog: return settings.AnalogTimer;
         case InterfaceKind::Demo: break;
     }
     return 0;
 }
+
+InterfaceKind RotatorDrive::Kind() const { return InterfaceKindOf(settings_); }
+
+int32_t RotatorDrive::PollIntervalMs() const { return PollIntervalFor(settings_); }
 
 void RotatorDrive::Report(const std::string& text) {
     if (reported_) return;
