@@ -38,7 +38,6 @@ ext AzimuthToGo(ext from, ext to, bool southern) {
 }
 
 int AxisDemand(ext toGo, int running, ext window, ext margin) {
-    (void)window;
     if (running != 0) return toGo * running > margin ? running : 0;
     if (std::fabs(toGo) > window + margin) return toGo > 0 ? 1 : -1;
     return 0;
