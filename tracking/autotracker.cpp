@@ -38,7 +38,6 @@ ext AzimuthToGo(ext from, ext to, bool southern) {
 }
 
 int AxisDemand(ext toGo, int running, ext window, ext margin) {
-    (void)window;
     if (running != 0) return toGo * running > margin ? running : 0;
     if (std::fabs(toGo) > window + margin) return toGo > 0 ? 1 : -1;
     return 0;
@@ -201,9 +200,7 @@ void AutoTracker::CheckEndStops() {
         StartInhibit(TrackAxis::Az);
     }
     if (elHit) StartInhibit(TrackAxis::El);
-    SetAutoTrack(false);
-    SetParkMove(false);
-    s_.ParkingLit = s_.MoveLit = false;
+    EndTrackingMoves(s_);
 }
 
 void AutoTracker::DemoStep() {
@@ -354,14 +351,11 @@ void AutoTracker::ParkDecide(bool mayStart) {
     }
     if (s_.ParkAzArrived && s_.ParkElArrived) {
         drive_.StopAllCommand();
-        SetAutoTrack(false);
-        SetParkMove(false);
-        s_.ParkingLit = s_.MoveLit = false;
+        EndTrackingMoves(s_);
     }
 }
 
 void AutoTracker::AfterPoll() {
-    drive_.CheckWatchdog();
     if (drive_.Kind() == InterfaceKind::Demo) return;
     CheckEndStops();
     if (timeHeld_) {
@@ -420,9 +414,7 @@ void AutoTracker::AutoClick() {
 
 void AutoTracker::StopMotorsClick() {
     drive_.StopAllCommand();
-    SetAutoTrack(false);
-    SetParkMove(false);
-    s_.ParkingLit = s_.MoveLit = false;
+    EndTrackingMoves(s_);
 }
 
 void AutoTracker::KeyStop() {

@@ -78,8 +78,9 @@ public:
     void UpdateAutoPanel();
     // End stops, then the drive by interface type (Demo also simulates).
     void DriveCycle();
-    // After each poll: the watchdog, the end stops and the stop of an axis
-    // that has arrived, judged on the newest reading. Nothing starts here.
+    // After each poll (whose own watchdog check has run): the end stops and
+    // the stop of an axis that has arrived, judged on the newest reading.
+    // Nothing starts here.
     void AfterPoll();
     // While another time than the clock's is shown (the sky map stepped),
     // the cycle holds both motors and commands no moves.

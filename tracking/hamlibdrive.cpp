@@ -147,10 +147,7 @@ void HamlibDrive::Watchdog(uint64_t now) {
     reported_ = true;
     s_.ReadingsStale = true;
     StopAll();
-    if (s_.AutoTrackOn || s_.ParkMoveActive) s_.WindowsArmed = false;
-    s_.AutoTrackOn = false;
-    s_.ParkMoveActive = false;
-    s_.ParkingLit = s_.MoveLit = false;
+    EndTrackingMoves(s_);
     std::string text = kHamlibSilentText;
     if (!reading_.LastError.empty()) text += "\r" + reading_.LastError;
     Messages().Error(text);
@@ -266,10 +263,7 @@ void HamlibDrive::ParkStep() {
     GoTo(t_.ParkAz, t_.ParkEl);
     if (!Arrived()) return;
     moving_ = false;
-    if (s_.AutoTrackOn || s_.ParkMoveActive) s_.WindowsArmed = false;
-    s_.AutoTrackOn = false;
-    s_.ParkMoveActive = false;
-    s_.ParkingLit = s_.MoveLit = false;
+    EndTrackingMoves(s_);
 }
 
 }  // namespace korvo

@@ -28,21 +28,21 @@ HamlibTrackLink::HamlibTrackLink(RotatorDrive& drive, AutoTracker& tracker, Tick
 
 HamlibTrackLink::~HamlibTrackLink() {
     if (liveLink == this) liveLink = nullptr;
-    if (serial_.Port() == &port_) {
-        serial_.StopAllCommand();
-        serial_.AttachPort(boxPort_);
-    }
+    GiveBackBoxPort();
     rotator_.Shutdown();
+}
+
+void HamlibTrackLink::GiveBackBoxPort() {
+    if (serial_.Port() != &port_) return;
+    serial_.StopAllCommand();  // heard by the rotator before the link ends
+    serial_.AttachPort(boxPort_);
 }
 
 bool HamlibTrackLink::Chosen() { return RotatorLink.Hamlib; }
 
 void HamlibTrackLink::Apply() {
     if (!Chosen()) {
-        if (serial_.Port() == &port_) {
-            serial_.StopAllCommand();  // heard by the rotator before the link ends
-            serial_.AttachPort(boxPort_);
-        }
+        GiveBackBoxPort();
         port_.SetOpen(false);
         rotator_.Shutdown();
         return;

@@ -41,6 +41,10 @@ public:
     HamlibRotator& Rotator() { return rotator_; }
 
 private:
+    // The rotator, while it stands in for the serial port, is told to stop
+    // and the serial port is given back.
+    void GiveBackBoxPort();
+
     RotatorDrive& serial_;
     AutoTracker& tracker_;
     HamlibRotator rotator_;

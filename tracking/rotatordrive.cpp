@@ -99,20 +99,24 @@ void RotatorDrive::StopAllCommand() {
     state_.AzRunCW = state_.AzRunCCW = state_.ElRunUp = state_.ElRunDown = false;
 }
 
-InterfaceKind RotatorDrive::Kind() const {
-    const int32_t t = settings_.InterfaceType;
+InterfaceKind InterfaceKindOf(const TTrackerSettings& settings) {
+    const int32_t t = settings.InterfaceType;
     return t >= 0 && t <= 3 ? static_cast<InterfaceKind>(t) : InterfaceKind::Demo;
 }
 
-int32_t RotatorDrive::PollIntervalMs() const {
-    switch (Kind()) {
-        case InterfaceKind::Digital: return settings_.DigitalTimer;
-        case InterfaceKind::Pulse: return settings_.PulseTimer;
-        case InterfaceKind::Analog: return settings_.AnalogTimer;
+int32_t PollIntervalFor(const TTrackerSettings& settings) {
+    switch (InterfaceKindOf(settings)) {
+        case InterfaceKind::Digital: return settings.DigitalTimer;
+        case InterfaceKind::Pulse: return settings.PulseTimer;
+        case InterfaceKind::Analog: return settings.AnalogTimer;
         case InterfaceKind::Demo: break;
     }
     return 0;
 }
+
+InterfaceKind RotatorDrive::Kind() const { return InterfaceKindOf(settings_); }
+
+int32_t RotatorDrive::PollIntervalMs() const { return PollIntervalFor(settings_); }
 
 void RotatorDrive::Report(const std::string& text) {
     if (reported_) return;
@@ -268,10 +272,7 @@ void RotatorDrive::CheckWatchdog() {
     const bool first = !state_.ReadingsStale;
     state_.ReadingsStale = true;
     StopAllCommand();
-    if (state_.AutoTrackOn || state_.ParkMoveActive) state_.WindowsArmed = false;
-    state_.AutoTrackOn = false;
-    state_.ParkMoveActive = false;
-    state_.ParkingLit = state_.MoveLit = false;
+    EndTrackingMoves(state_);
     if (first) Messages().Error(kSilentBoxText);
 }
 
@@ -312,6 +313,13 @@ void RefreshReadouts(TRotatorState& state, const TTrackerSettings& settings, con
     state.ElIndicator = work.ElPosition / 100 + settings.ElIndicatorSet;
 }
 
+void EndTrackingMoves(TRotatorState& s) {
+    if (s.AutoTrackOn || s.ParkMoveActive) s.WindowsArmed = false;
+    s.AutoTrackOn = false;
+    s.ParkMoveActive = false;
+    s.ParkingLit = s.MoveLit = false;
+}
+
 void RotatorDrive::RefreshReadouts() { korvo::RefreshReadouts(state_, settings_, work_); }
 
 void RotatorDrive::BeforeClose() {
@@ -337,10 +345,7 @@ void RotatorDrive::PortFailed(const std::string& text) {
     awaiting_ = false;
     TRotatorState& s = state_;
     s.AzRunCW = s.AzRunCCW = s.ElRunUp = s.ElRunDown = false;
-    if (s.AutoTrackOn || s.ParkMoveActive) s.WindowsArmed = false;
-    s.AutoTrackOn = false;
-    s.ParkMoveActive = false;
-    s.ParkingLit = s.MoveLit = false;
+    EndTrackingMoves(s);
     Report(text);
 }
 

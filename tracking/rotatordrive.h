@@ -73,6 +73,15 @@ extern TRotatorState RotatorState;
 // indicator offsets: what every interface type shows.
 void RefreshReadouts(TRotatorState& state, const TTrackerSettings& settings, const TTrackerWork& work);
 
+// The interface type the settings choose (an unknown number is Demo), and
+// the poll interval it asks for, milliseconds (0 for Demo, which does not poll).
+InterfaceKind InterfaceKindOf(const TTrackerSettings& settings);
+int32_t PollIntervalFor(const TTrackerSettings& settings);
+
+// Auto tracking and any park or move end, their panels go dark and the
+// windows are armed afresh: what every stop for a fault or an arrival does.
+void EndTrackingMoves(TRotatorState& state);
+
 class RotatorDrive : public IPortListener {
 public:
     // Works on the program's shared records.

@@ -16,6 +16,7 @@
 #include "tools/cli/hamlibopts.h"
 #include "tracking/autotracker.h"
 #include "tracking/hamlibtracklink.h"
+#include "tracking/rotatordrive.h"
 #include "tracking/serialport.h"
 #include "tracking/stopsignals.h"
 
@@ -34,7 +35,7 @@ void CheckTrackerSettings(bool hamlib) {
     if (t.ClockTimer <= 0 || t.ClockTimer > 10000)
         throw UsageError("the home record's cycle interval (" + std::to_string(t.ClockTimer) +
                          " ms) must be 1..10000: save it with home-save --clock-ms");
-    const int32_t poll = t.InterfaceType == 0 ? t.DigitalTimer : t.InterfaceType == 1 ? t.PulseTimer : t.AnalogTimer;
+    const int32_t poll = PollIntervalFor(t);
     if (polled && (poll <= 0 || poll > 10000))
         throw UsageError("the home record's poll interval (" + std::to_string(poll) +
                          " ms) must be 1..10000: save it with home-save --poll-ms");
