@@ -72,7 +72,7 @@ check_start() {
     || fail "korvo-cli now --home from an empty folder"
   if run "$root/bin/korvo-cli" now >/dev/null 2>"$case/cli.err"; then fail "korvo-cli now without a home file succeeded"; fi
   grep -q 'home data file not found' "$case/cli.err" || fail "korvo-cli now without a home file: $(cat "$case/cli.err")"
-  [ -z "$(ls -A "$case/empty" "$case/home")" ] || fail "korvo-cli wrote into the start folder or the home"
+  [ -z "$(find "$case/empty" "$case/home" -mindepth 1)" ] || fail "korvo-cli wrote into the start folder or the home"
 
   (cd "$case/empty" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$case/home" \
      QT_QPA_PLATFORM=offscreen "$root/bin/korvo" 2>"$case/korvo.err") &
@@ -90,7 +90,7 @@ check_start() {
   korvo_pid=
   [ "${filled:-0}" = 1 ] || fail "korvo did not fill $user: $(cat "$case/korvo.err")"
   grep -q "keeps its files in the folder" "$case/korvo.err" || fail "korvo did not say where its files are"
-  [ -z "$(ls -A "$case/empty")" ] || fail "korvo wrote into the folder it was started from: $(ls -A "$case/empty")"
+  [ -z "$(find "$case/empty" -mindepth 1)" ] || fail "korvo wrote into the folder it was started from: $(ls -A "$case/empty")"
   say "programs under $root: started from an empty folder, per-user folder filled"
 }
 
