@@ -107,7 +107,11 @@ std::string UserDataFolder() {
 std::string ShippedDataFolder(const std::string& exeDir) {
 #ifdef KORVO_INSTALLED_DATA
     const fs::path installed = fs::path(exeDir) / KORVO_INSTALLED_DATA;
-    if (IsFile(installed / HomeDataFileName)) return fs::weakly_canonical(installed).string();
+    if (IsFile(installed / HomeDataFileName)) {
+        std::error_code ec;
+        const fs::path clean = fs::weakly_canonical(installed, ec);
+        return (ec ? installed : clean).string();
+    }
 #endif
 #if defined(KORVO_BUILD_TREE) && defined(KORVO_BUILD_TREE_DATA)
     // Only a program inside the build tree takes the source tree's copies: an

@@ -143,3 +143,17 @@ TEST(UserDataFolder, FollowsXdgDataHomeWhenAbsoluteElseTheHomeFolder) {
     if (savedHome) ::setenv("HOME", home.c_str(), 1);
     else ::unsetenv("HOME");
 }
+
+// The build tree's programs take the source tree's copies; a program anywhere
+// else takes only the copies of its own install tree.
+TEST(ShippedDataFolder, OnlyTheBuildTreeOrTheProgramsOwnInstallTree) {
+    EXPECT_EQ(ShippedDataFolder(KORVO_BINARY_DIR "/app"), KORVO_DATA_DIR);
+    EXPECT_EQ(ShippedDataFolder("/nonexistent/bin"), "");
+    const fs::path root = fs::temp_directory_path() / ("korvo_shipped_" + std::to_string(::getpid()));
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "share" / "korvo");
+    EXPECT_EQ(ShippedDataFolder((root / "bin").string()), "");
+    std::ofstream(root / "share" / "korvo" / "EMEHome.DAT") << "";
+    EXPECT_EQ(ShippedDataFolder((root / "bin").string()), (root / "share" / "korvo").string());
+    fs::remove_all(root);
+}
