@@ -49,7 +49,8 @@ std::string DataFolderMessage(const DataFolderChoice& choice);
 // folder, fills it, moves into it (every file is then read and written
 // there), says on standard error what DataFolderMessage says and returns
 // that message. A home data file it names as missing is not reported again
-// by the loads (HomeDataMissing).
+// by the loads (HomeDataMissing). A command-line argument naming a file must
+// be made absolute before this call, as the current folder may change.
 std::string EnterDataFolder(const std::string& exeDir);
 
 }  // namespace korvo

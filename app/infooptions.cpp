@@ -17,6 +17,8 @@ station, the echo and path Doppler, the spatial polarisation offset, the sky
 temperature, a planner of moon windows, and an antenna rotator driven over a
 serial port or through Hamlib. korvo-cli gives the same figures for scripts.
 
+SIGINT, SIGTERM and SIGHUP stop both rotator motors before the program quits.
+
 Options:
   -h, --help            print this help and exit
   -v, --version         print the version and exit
@@ -24,12 +26,12 @@ Options:
 The Qt options (-platform NAME, -style NAME and the like) are taken too.
 
 Files:
-  The program reads and writes one folder. Started from a folder that holds
-  EMEHome.DAT, ZELPHAR.ini or KORVOSettings.ini, it works there. Otherwise it
-  works in $XDG_DATA_HOME/korvo (~/.local/share/korvo), and fills that folder
-  once from the shipped copies (share/korvo of the installation), never
-  overwriting a file; a message names the folder and what was copied or is
-  missing.
+The program reads and writes one folder. Started from a folder that holds
+EMEHome.DAT, ZELPHAR.ini or KORVOSettings.ini, it works there. Otherwise it
+works in $XDG_DATA_HOME/korvo (~/.local/share/korvo) and fills that folder
+from the shipped copies (share/korvo of the installation), never overwriting
+a file; one message names the folder and what was copied or is missing.
+
   EMEHome.DAT           the home station and all settings (464 bytes)
   ZELPHAR.ini           the DX station data base
   KORVOSettings.ini     settings kept outside the home record
@@ -44,8 +46,6 @@ Environment:
                         ~/.local/share)
   TZ                    the computer's time zone; the figures are computed in
                         UTC from the system clock whatever the zone
-
-SIGINT, SIGTERM and SIGHUP stop both rotator motors before the program quits.
 )";
 
 }  // namespace
