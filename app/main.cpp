@@ -1,10 +1,14 @@
 // KORVO ZELPHAR: creates the windows in their fixed order and runs the
 // message loop. The main window is the application's main form.
 #include <QApplication>
+#include <QTimer>
 #include <cstdlib>
 
+#include "app/datafolder.h"
+#include "app/infooptions.h"
 #include "app/windows.h"
 #include "core/appsettings.h"
+#include "core/version.h"
 #include "widgets/messagebox.h"
 #if HAVE_KORVO_TRACKING
 #include "tracking/stopsignals.h"
@@ -29,13 +33,20 @@ void StopMotorsAtExit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered without a display: no QApplication yet.
+    if (const auto rc = korvo::AnswerInfoOption(argc, argv)) return *rc;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVO EME Auto Track"));
     QApplication::setApplicationDisplayName(QStringLiteral("KORVO EME Auto Track"));
+    QApplication::setApplicationVersion(QString::fromUtf8(korvo::KorvoVersion()));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
     korvo::QtMessageService messages;
     korvo::SetMessageService(&messages);
+    const std::string folderMessage =
+        korvo::EnterDataFolder(QCoreApplication::applicationDirPath().toStdString());
     korvo::LoadAppSettings();
 
     korvo::AppWindows windows;
@@ -57,7 +68,13 @@ int main(int argc, char** argv) {
     exitPort = &windows.ComScreen->ComPort1;
     std::atexit(StopMotorsAtExit);
 #endif
-    windows.Start();
+    // The data folder's message comes first, inside the event loop (a signal
+    // while it shows still ends the program); the windows read their files
+    // after it.
+    QTimer::singleShot(0, &app, [&windows, &folderMessage] {
+        if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
+        windows.Start();
+    });
     const int rc = app.exec();
 #if HAVE_KORVO_TRACKING
     exitPort = nullptr;  // the windows close the port themselves, stopping first

@@ -16,11 +16,9 @@ void DaylightCheck(void (*afterCheck)()) {
             SetSeasonText();
             SaveHomeData();
         }
-    } else if (tz == TimeZoneState::Undefined) {
-        Messages().Warning("The Daylight Savings perameter is not defined on this Computer\r"
-                           " Please check that the time is set correctly for Winter or Summer");
     }
-    // A failed query says nothing: the operator's setting stands.
+    // A zone without summer time (many shack computers run on UTC) or a
+    // failed query says nothing: the operator's setting stands.
     if (afterCheck) afterCheck();
 }
 

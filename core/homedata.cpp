@@ -166,7 +166,8 @@ bool ReadReporting(const std::string& path, bool defaultFile, HomeDataRecord& re
             return true;
         }
         case HomeDataReadStatus::NotFound:
-            Messages().Warning("File not found");
+            // A missing default file is said once, until it is found again.
+            if (!(defaultFile && HomeDataMissing)) Messages().Warning("File not found");
             if (defaultFile) HomeDataMissing = true;
             return false;
         case HomeDataReadStatus::BadSize:

@@ -113,7 +113,8 @@ bool WriteHomeDataRecord(const std::string& path, const HomeDataRecord& record, 
 // ---- the loads and saves of the windows (messages through Messages()) ----
 
 // The default file in the current folder, which is remembered for
-// SaveHomeData. Missing: "File not found" (warning) and HomeDataMissing set;
+// SaveHomeData. Missing: "File not found" (warning, unless HomeDataMissing
+// says it was reported already) and HomeDataMissing set;
 // a size that is no whole number of records: "File size in bytes: N"
 // (information); a record with an impossible value: a warning naming the
 // field. In every case the shared records keep their values.

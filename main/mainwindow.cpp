@@ -370,7 +370,8 @@ void TGeneral::BuildMenu() {
     HomeData1 = menu_.Add(bar, W::HomeSetup, this, &TGeneral::HomeData1Click);
     ComPortSetup1 = menu_.Add(bar, W::ComPortSetup, this, &TGeneral::ComPortSetup1Click);
     QMenu* version = bar->addMenu(QStringLiteral("Version"));
-    Version1 = version->addAction(QStringLiteral("December 2026"));
+    // The version the programs print with --version (set by main()).
+    Version1 = version->addAction(QCoreApplication::applicationVersion());
 }
 
 GridModel* TGeneral::PG2Model() const { return pg2_->gridModel(); }

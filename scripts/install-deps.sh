@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the screenshots need.
+# Installs the Debian packages the build, the tests, the screenshots and the
+# package (man pages, desktop entry and metadata checks, cpack -G DEB) need.
 # Safe to run again: it only asks apt for what is missing.
 set -euo pipefail
 PKGS=(
@@ -9,6 +10,7 @@ PKGS=(
   libfreexl-dev liberfa-dev libhamlib-dev libhamlib-utils ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev poppler-utils
   xvfb xauth x11-apps fonts-dejavu-core
+  help2man man-db desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program in ./run, a working
-# folder holding the shipped data files. Files already in ./run are kept, so
-# the operator's settings and station lists survive a rebuild.
+# Installs what is missing, builds the two programs it may start (not the
+# tests), and starts the program in ./run, a working folder holding the
+# shipped data files. Files already in ./run are kept, so the operator's
+# settings and station lists survive a rebuild.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh korvo korvo-cli
 mkdir -p run
 for f in data/*; do
   [ -f "$f" ] || continue

@@ -76,18 +76,21 @@ TEST_F(DaylightTest, NoKeepsTheSettingAndTheFile) {
     EXPECT_EQ(afterCalls, 1);
 }
 
-TEST_F(DaylightTest, UndefinedWarnsAndFailedQuerySaysNothing) {
-    WriteHome(0);
-    zone.state = TimeZoneState::Undefined;
-    DaylightCheck(&After);
-    ASSERT_EQ(messages.log.size(), 1u);
-    EXPECT_EQ(messages.log[0].kind, 'W');
-    EXPECT_EQ(messages.log[0].text.substr(0, 40), "The Daylight Savings perameter is not de");
-    messages.log.clear();
-    zone.state = TimeZoneState::Failed;
-    DaylightCheck(&After);
-    EXPECT_TRUE(messages.log.empty());
-    EXPECT_EQ(afterCalls, 2);
+// Only a zone with summer time is asked about: one without it (a computer on
+// UTC) and a failed query leave the operator's setting, whichever it is.
+TEST_F(DaylightTest, AZoneWithoutSummerTimeAndAFailedQuerySayNothing) {
+    int calls = 0;
+    for (const TimeZoneState state : {TimeZoneState::Undefined, TimeZoneState::Failed}) {
+        for (const int32_t summer : {0, 1}) {
+            SCOPED_TRACE(summer);
+            WriteHome(summer);
+            zone.state = state;
+            DaylightCheck(&After);
+            EXPECT_TRUE(messages.log.empty());
+            EXPECT_EQ(HomeStation.SummerTime, summer);
+            EXPECT_EQ(afterCalls, ++calls);
+        }
+    }
 }
 
 TEST_F(DaylightTest, MissingHomeFileIsReportedAndTheCheckGoesOn) {

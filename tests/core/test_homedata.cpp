@@ -392,10 +392,18 @@ TEST_F(HomeDataFiles, AMissingDefaultFileIsReportedAndChangesNothing) {
     EXPECT_TRUE(HomeDataMissing);
     EXPECT_EQ(SharedImage(), before);
 
-    // Once the file is there, a load succeeds and the flag clears.
+    // Said once: the start-up's second load does not repeat it.
+    EXPECT_FALSE(LoadHomeData());
+    EXPECT_EQ(messages_.log.size(), 1u);
+
+    // Once the file is there, a load succeeds and the flag clears; a file
+    // that goes missing again is reported again.
     WriteRaw(dir_ / "EMEHome.DAT", {EveryFieldDistinct()});
     EXPECT_TRUE(LoadHomeData());
     EXPECT_FALSE(HomeDataMissing);
+    fs::remove(dir_ / "EMEHome.DAT");
+    EXPECT_FALSE(LoadHomeData());
+    EXPECT_EQ(messages_.log.size(), 2u);
 }
 
 TEST_F(HomeDataFiles, AFileOfNoWholeRecordIsReportedByItsSizeAndChangesNothing) {

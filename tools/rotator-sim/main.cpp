@@ -1,7 +1,7 @@
-// rotator-sim: behaves like the antenna rotator interface box on a pseudo
+// korvo-rotator-sim: behaves like the antenna rotator interface box on a pseudo
 // terminal, for tests and for trying the auto-track screen without hardware.
 //
-//   rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG]
+//   korvo-rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG]
 //               [--rate DEG_PER_S] [--pulses PER_DEG] [--log FILE]
 //               [--az0 DEG --az5 DEG --el0 DEG --el5 DEG] [--timeout SECONDS]
 //               [--fault silent|late|truncated|random|unplug [--fault-after SECONDS]
@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
+
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -53,14 +55,44 @@ struct Options {
     std::string log;
 };
 
+// The layout is the one help2man reads for the manual page.
+const char* const kHelp = R"(Usage: korvo-rotator-sim [OPTION]...
+Behaves like the KORVO ZELPHAR rotator interface box on a pseudo terminal: the
+first line on standard output is the device to open (point a port name at it
+in ComPorts.ini). The simulated antenna turns while the last motor command
+says run, and the position polls are answered with the box's reply bytes.
+It stops on Ctrl-C or SIGTERM.
+
+Options:
+  --type digital|pulse|analog
+                        which interface box to imitate (default: digital)
+  --az DEG, --el DEG    the antenna's start position; elevation stays within
+                        0..90 (default: 0 0)
+  --rate DEG_PER_S      turning speed while a motor runs (default: 2)
+  --pulses PER_DEG      pulses per degree of the pulse box (default: 10)
+  --az0 DEG, --az5 DEG  the analog box's azimuth at 0 V and +5 V (default: 0,
+                        360)
+  --el0 DEG, --el5 DEG  the analog box's elevation at 0 V and +5 V (default: 0,
+                        90)
+  --log FILE            log every byte received and every reply (default: none)
+  --timeout SECONDS     quit by itself after this time (default: never)
+  --fault silent|late|truncated|random|unplug
+                        misbehave: stop answering (the motors still obey),
+                        answer --late-ms late, answer one byte short, answer
+                        with random bytes, or vanish like a pulled USB adapter
+                        (default: none)
+  --fault-after SECONDS when the fault begins (default: 0)
+  --late-ms MS          how late a late box answers (default: 95)
+  -h, --help            print this help and exit
+  -v, --version         print the version and exit
+)";
+
 [[noreturn]] void Usage(const char* why) {
-    if (why) std::fprintf(stderr, "rotator-sim: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG] [--rate DEG_PER_S]\n"
-                 "                   [--pulses PER_DEG] [--log FILE] [--az0 DEG] [--az5 DEG] [--el0 DEG]\n"
-                 "                   [--el5 DEG] [--timeout SECONDS]\n"
-                 "                   [--fault silent|late|truncated|random|unplug] [--fault-after SECONDS]\n"
-                 "                   [--late-ms MS]\n");
+    if (!why) {
+        std::fputs(kHelp, stdout);
+        std::exit(0);
+    }
+    std::fprintf(stderr, "korvo-rotator-sim: %s (try korvo-rotator-sim --help)\n", why);
     std::exit(2);
 }
 
@@ -68,7 +100,7 @@ double Number(const char* flag, const char* text) {
     char* end = nullptr;
     const double v = std::strtod(text, &end);
     if (end == text || *end != '\0' || !std::isfinite(v)) {
-        std::fprintf(stderr, "rotator-sim: %s needs a number, not \"%s\"\n", flag, text);
+        std::fprintf(stderr, "korvo-rotator-sim: %s needs a number, not \"%s\"\n", flag, text);
         std::exit(2);
     }
     return v;
@@ -79,6 +111,10 @@ Options Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") Usage(nullptr);
+        if (flag == "--version" || flag == "-v") {
+            std::printf("korvo-rotator-sim %s\n", korvo::KorvoVersion());
+            std::exit(0);
+        }
         if (i + 1 >= argc) Usage(("missing value after " + flag).c_str());
         const char* value = argv[++i];
         if (flag == "--type") {
@@ -208,12 +244,12 @@ int main(int argc, char** argv) {
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::perror("rotator-sim: pseudo terminal");
+        std::perror("korvo-rotator-sim: pseudo terminal");
         return 1;
     }
     const char* slaveName = ptsname(master);
     if (!slaveName) {
-        std::perror("rotator-sim: ptsname");
+        std::perror("korvo-rotator-sim: ptsname");
         return 1;
     }
     const std::string device = slaveName;
@@ -221,7 +257,7 @@ int main(int argc, char** argv) {
     // attached, and a raw line passes every byte (0x0A included) unchanged.
     const int slave = open(device.c_str(), O_RDWR | O_NOCTTY);
     if (slave < 0) {
-        std::perror("rotator-sim: open slave");
+        std::perror("korvo-rotator-sim: open slave");
         return 1;
     }
     termios tio{};
@@ -235,7 +271,7 @@ int main(int argc, char** argv) {
     if (!opt.log.empty()) {
         log = std::fopen(opt.log.c_str(), "w");
         if (!log) {
-            std::perror(("rotator-sim: " + opt.log).c_str());
+            std::perror(("korvo-rotator-sim: " + opt.log).c_str());
             return 1;
         }
     }
