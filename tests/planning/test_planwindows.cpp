@@ -4,6 +4,7 @@
 // service.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 #include "core/stationfile.h"
 #include "core/timebase.h"
 #include "planning/panels.h"
+#include "planning/plantablemodel.h"
 #include "widgets/grid.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
@@ -59,7 +61,14 @@ protected:
         g->Planner1Click();
         return *windows->Form12;
     }
-    static void ExpectTableIs(const GridModel& m, const TPlanTable& t) {
+    // Listings run on a worker thread: the window's loop runs until it is done.
+    static void Finish(TForm12& p) {
+        QElapsedTimer t;
+        t.start();
+        while (p.Busy() && t.elapsed() < 120000) QTest::qWait(5);
+        ASSERT_FALSE(p.Busy()) << "the listing did not finish";
+    }
+    static void ExpectTableIs(const PlanTableModel& m, const TPlanTable& t) {
         ASSERT_EQ(m.rowCount(), static_cast<int>(t.Rows.size()));
         for (int r = 0; r < m.rowCount(); ++r)
             for (int c = 0; c < PlannerColumns; ++c) {
@@ -132,6 +141,7 @@ TEST_F(PlanWindows, CalculateShowsTheEnginesTableAndRestoresTheLiveFigures) {
     p.DateTimePicker2->setDate(QDate(2026, 12, 14));
     const TClockState clockBefore = ClockState;
     p.Calculate1Click();
+    Finish(p);
     EXPECT_FALSE(p.Label6->isVisible());
     EXPECT_EQ(ClockState.DayNumber, clockBefore.DayNumber);
 
@@ -139,7 +149,7 @@ TEST_F(PlanWindows, CalculateShowsTheEnginesTableAndRestoresTheLiveFigures) {
     ASSERT_EQ(ref.Status, PlanStatus::Done);
     ExpectTableIs(*p.Table(), ref.Table);
     // Titles with a DX station, and steps with the DX columns filled.
-    const GridModel& m = *p.Table();
+    const PlanTableModel& m = *p.Table();
     EXPECT_EQ(m.cell(7, 0), "DxLocal");
     EXPECT_EQ(m.backgroundColor(7, 0), QColor(0, 255, 255));
     EXPECT_EQ(m.backgroundColor(0, 0), QColor(192, 220, 192));
@@ -164,6 +174,7 @@ TEST_F(PlanWindows, SortByDgrdToggleReordersTheShownTableOnly) {
     p.SortDgrd->setChecked(true);
     p.SortDgrdClick();
     p.Calculate1Click();
+    Finish(p);
     const TPlanResult ref = RunPlanner(PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true));
     ExpectTableIs(*p.Table(), SortedByDgrd(ref.Table));
     EXPECT_EQ(p.Table()->cell(DgrdColumn, 0), "Dgrd");
@@ -173,6 +184,7 @@ TEST_F(PlanWindows, SortByDgrdToggleReordersTheShownTableOnly) {
     // Rise and set listings keep their time order whatever the toggle says.
     p.SortDgrd->setChecked(true);
     p.BitBtn41Click();
+    Finish(p);
     ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Moon, PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true)).Table);
 }
 
@@ -182,7 +194,8 @@ TEST_F(PlanWindows, StartEqualsEndListsOneDayAndEndBeforeStartRefuses) {
     p.DateTimePicker1->setDate(QDate(2026, 12, 12));
     p.DateTimePicker2->setDate(QDate(2026, 12, 12));
     p.Calculate1Click();
-    const GridModel& m = *p.Table();
+    Finish(p);
+    const PlanTableModel& m = *p.Table();
     EXPECT_EQ(m.cell(0, 1), "Sat");
     EXPECT_EQ(m.cell(1, 1), "12");
     EXPECT_EQ(m.cell(2, 1), "Dec");
@@ -201,6 +214,7 @@ TEST_F(PlanWindows, StartEqualsEndListsOneDayAndEndBeforeStartRefuses) {
     EXPECT_TRUE(p.Label6->isVisibleTo(&p));
     EXPECT_EQ(p.Label6->text(), "Start Date is after End Date");
     p.Calculate1Click();
+    Finish(p);
     EXPECT_TRUE(p.Label6->isVisibleTo(&p));
     EXPECT_EQ(m.rowCount(), 4);  // the title rows only
     EXPECT_EQ(m.cell(0, 2), "");
@@ -215,7 +229,7 @@ TEST_F(PlanWindows, WithoutDxTheSunColumnsAreFilledAndAnIncrementBelowOneNeverRu
     EXPECT_FALSE(DxStation.DxSelected);
     EXPECT_EQ(p.Panel7->text(), "Not selected");
     EXPECT_EQ(p.Panel6->text(), "");
-    const GridModel& m = *p.Table();
+    const PlanTableModel& m = *p.Table();
     EXPECT_EQ(m.cell(8, 0), "SunAz");
     EXPECT_EQ(m.cell(9, 0), "SunEl");
     EXPECT_EQ(m.backgroundColor(8, 0), QColor(255, 0, 0));
@@ -225,6 +239,7 @@ TEST_F(PlanWindows, WithoutDxTheSunColumnsAreFilledAndAnIncrementBelowOneNeverRu
     PlannerSettings.PlanStepMinutes = 5;
     p.DateTimePicker2->setDate(p.DateTimePicker1->date());
     p.Calculate1Click();
+    Finish(p);
     int sunRows = 0, steps = 0;
     for (int r = 2; r < m.rowCount(); ++r) {
         if (!m.backgroundColor(0, r).isValid() || m.cell(4, r).isEmpty()) continue;  // not a step row
@@ -243,6 +258,7 @@ TEST_F(PlanWindows, WithoutDxTheSunColumnsAreFilledAndAnIncrementBelowOneNeverRu
 
     PlannerSettings.PlanStepMinutes = 0;
     p.Calculate1Click();
+    Finish(p);
     EXPECT_TRUE(p.Label6->isVisibleTo(&p));
     EXPECT_EQ(m.rowCount(), 4);
 }
@@ -255,6 +271,7 @@ TEST_F(PlanWindows, PrintWritesThePlanAsATableInPortrait) {
     PlannerSettings.MaxSpatialOffset = 90;
     PlannerSettings.PlanStepMinutes = 10;
     p.Calculate1Click();
+    Finish(p);
     const QString pdf = QString::fromStdString((dir / "plan.pdf").string());
     p.PrintDialog = [&](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -272,7 +289,7 @@ TEST_F(PlanWindows, PrintWritesThePlanAsATableInPortrait) {
     EXPECT_TRUE(text.contains("DxLocal"));
     EXPECT_TRUE(text.contains("VE3XQZ"));
     // The first step row's figures, in one line of the printed table.
-    const GridModel& m = *p.Table();
+    const PlanTableModel& m = *p.Table();
     int first = -1;
     for (int r = 2; r < m.rowCount() && first < 0; ++r)
         if (m.backgroundColor(0, r).isValid() && !m.cell(4, r).isEmpty()) first = r;
@@ -318,6 +335,7 @@ TEST_F(PlanWindows, MessageLabelMovesNoButton) {
              p.DateTimePicker1->setDate(p.DateTimePicker2->date());
              PlannerSettings.PlanStepMinutes = 0;
              p.Calculate1Click();
+             Finish(p);
          }},
     };
     for (const auto& c : cases) {
@@ -342,6 +360,7 @@ TEST_F(PlanWindows, PrintedPagesCarryTitlesAndNumbersAndLongPrintsAsk) {
     PlannerSettings.PlanStepMinutes = 2;
     p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(6));
     p.Calculate1Click();
+    Finish(p);
     const QString pdf = QString::fromStdString((dir / "long.pdf").string());
     p.PrintDialog = [&](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -397,9 +416,11 @@ TEST_F(PlanWindows, SelectingADxStationFromThePlannerAndTheRiseSetListings) {
     p.DateTimePicker2->setDate(QDate(2026, 12, 13));
     const TPlannerInputs in = PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true);
     p.BitBtn41Click();
+    Finish(p);
     ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Moon, in).Table);
     EXPECT_EQ(p.Table()->cell(0, 2), "Moon");
     p.BitBtn51Click();
+    Finish(p);
     ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Sun, in).Table);
     EXPECT_EQ(p.Table()->cell(0, 2), "Sun");
     // A returning focus (a message box, the print dialog) keeps the listing.
