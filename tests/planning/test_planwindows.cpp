@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <QProgressBar>
 #include <filesystem>
 #include <memory>
 
@@ -347,6 +349,104 @@ TEST_F(PlanWindows, MessageLabelMovesNoButton) {
         for (QWidget* b : {static_cast<QWidget*>(p.Calculate), static_cast<QWidget*>(p.SaveData)})
             EXPECT_FALSE(label.intersects(QRect(b->mapTo(&p, QPoint(0, 0)), b->size()))) << c.name;
     }
+}
+
+// Nearly two years at one-minute steps in the precise mode run on a worker thread:
+// the window keeps its loop, shows the progress bar and "Cancel" after a
+// moment, and Cancel leaves the titles and every button as before.
+TEST_F(PlanWindows, LongListingShowsProgressAndCancels) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    Ephemeris = EphemerisMode::Precise;
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 1;
+    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(689));  // just under MaxPlanSteps
+    p.Calculate1Click();
+    EXPECT_TRUE(p.Busy());
+    EXPECT_FALSE(p.Calculate->isEnabled());
+    EXPECT_FALSE(p.DxSelect->isEnabled());
+    QElapsedTimer t;
+    t.start();
+    while (p.Busy() && !p.Progress->isVisibleTo(&p) && t.elapsed() < 60000) QTest::qWait(10);
+    ASSERT_TRUE(p.Busy()) << "two years should take longer than the progress delay";
+    EXPECT_TRUE(p.CancelWork->isVisibleTo(&p));
+    EXPECT_EQ(p.CancelWork->text(), "Cancel");
+    EXPECT_GT(p.Progress->maximum(), 360);
+    QTest::mouseClick(p.CancelWork, Qt::LeftButton);
+    Finish(p);
+    EXPECT_FALSE(p.Progress->isVisibleTo(&p));
+    EXPECT_TRUE(p.Calculate->isEnabled());
+    EXPECT_FALSE(p.Label6->isVisibleTo(&p));
+    const PlanTableModel& m = *p.Table();
+    EXPECT_EQ(m.rowCount(), 4);  // the title rows only
+    EXPECT_EQ(m.cell(0, 0), "UTC");
+    Ephemeris = EphemerisMode::Standard;
+}
+
+// Closing the window while a listing runs stops the worker before the main
+// window takes the shared records back; the table's memory goes with it.
+TEST_F(PlanWindows, ClosingDuringAListingStopsItAndFreesTheTable) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 1;
+    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(200));
+    p.Calculate1Click();
+    ASSERT_TRUE(p.Busy());
+    QTest::qWait(50);
+    p.CloseClick();
+    EXPECT_FALSE(p.Busy());
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_TRUE(g->Timer1->isActive());
+    EXPECT_TRUE(p.LastListing().Empty());
+
+    // A finished listing is held compactly and let go on closing too.
+    TForm12& again = OpenPlanner();
+    again.DateTimePicker2->setDate(again.DateTimePicker1->date().addDays(6));
+    again.Calculate1Click();
+    Finish(again);
+    const TPlanStore& store = again.LastListing();
+    ASSERT_GT(store.Size(), 1000u);
+    EXPECT_LT(store.Bytes() / store.Size(), 200u) << "bytes a row";
+    again.CloseClick();
+    EXPECT_TRUE(again.LastListing().Empty());
+    EXPECT_EQ(again.LastListing().Bytes(), 0u);
+}
+
+// A print of many pages shows its progress; Cancel stops it between pages
+// and leaves no half-written file.
+TEST_F(PlanWindows, LongPrintShowsProgressAndCancelLeavesNoFile) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 1;
+    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(6));
+    p.Calculate1Click();
+    Finish(p);
+    const QString pdf = QString::fromStdString((dir / "cancelled.pdf").string());
+    p.PrintDialog = [&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    messages.answers = "Y";
+    int progressSeen = 0, maximum = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!p.Progress->isVisibleTo(&p)) return;
+        maximum = p.Progress->maximum();
+        if (++progressSeen == 2) QTest::mouseClick(p.CancelWork, Qt::LeftButton);
+    });
+    clicker.start(0);
+    p.BitBtn2Click();
+    clicker.stop();
+    EXPECT_GE(progressSeen, 2);
+    EXPECT_GT(maximum, TForm12::ProgressPages);
+    EXPECT_FALSE(p.Busy());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(p.BitBtn2->isEnabled());
+    EXPECT_FALSE(p.Progress->isVisibleTo(&p));
 }
 
 // A long listing: the titles and the page number on every page, the dates,
