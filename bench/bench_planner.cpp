@@ -8,6 +8,7 @@
 
 #include "core/exttrig.h"
 #include "core/planner.h"
+#include "core/planstore.h"
 #include "core/state.h"
 
 using namespace korvo;
@@ -52,6 +53,21 @@ void BM_PlannerWeekOneMinuteWithDx(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_PlannerWeekOneMinuteWithDx)->Unit(benchmark::kMillisecond);
+
+// The same kept as the planner window keeps it.
+void BM_PlannerWeekOneMinuteWithDxIntoStore(benchmark::State& state) {
+    SetUpStations();
+    const TPlannerInputs in = WeekAtOneMinute(true);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        TPlanStore store;
+        RunPlanner(in, [&](const TPlanRow& row) { store.Append(row); });
+        rows = store.Size();
+        benchmark::DoNotOptimize(store);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_PlannerWeekOneMinuteWithDxIntoStore)->Unit(benchmark::kMillisecond);
 
 // A year at one-minute steps with a DX station (525,600 steps), the rows
 // counted and dropped as korvo-cli drops them once printed; arg 0 the

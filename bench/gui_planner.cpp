@@ -102,28 +102,31 @@ int main(int argc, char** argv) {
         }
         p.CloseClick();
 
-        // A year of one-minute rows, home only.
-        windows.General->Planner1Click();
-        QApplication::processEvents();
-        p.ClearDataBaseClick();
-        p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(364));
-        QApplication::processEvents();
-        const double before = ResidentMb();
-        t.start();
-        p.Calculate1Click();
-        WaitUntilDone(p);
-        const double seconds = t.nsecsElapsed() / 1e9;
-        p.ProfGrid1->scrollToBottom();
-        (void)p.grab();
-        const double shown = ResidentMb();
-        const std::size_t yearRows = p.LastListing().Size(), storeBytes = p.LastListing().Bytes();
-        p.CloseClick();
-        QApplication::processEvents();
-        const double closed = ResidentMb();
-        std::printf("a year at 1-minute steps, home only: %zu rows in %.1f s; table %.1f MB\n", yearRows, seconds,
-                    storeBytes / 1048576.0);
-        std::printf("  resident memory: %.0f MB before, %.0f MB with the year shown, %.0f MB after closing\n", before,
-                    shown, closed);
+        // A year of one-minute rows, home only; twice, to see that closing
+        // gives the memory back each time.
+        for (int round = 1; round <= 2; ++round) {
+            windows.General->Planner1Click();
+            QApplication::processEvents();
+            p.ClearDataBaseClick();
+            p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(364));
+            QApplication::processEvents();
+            const double before = ResidentMb();
+            t.start();
+            p.Calculate1Click();
+            WaitUntilDone(p);
+            const double seconds = t.nsecsElapsed() / 1e9;
+            p.ProfGrid1->scrollToBottom();
+            (void)p.grab();
+            const double shown = ResidentMb();
+            const std::size_t yearRows = p.LastListing().Size(), storeBytes = p.LastListing().Bytes();
+            p.CloseClick();
+            QApplication::processEvents();
+            const double closed = ResidentMb();
+            std::printf("a year at 1-minute steps, home only (round %d): %zu rows in %.1f s; table %.1f MB\n", round,
+                        yearRows, seconds, storeBytes / 1048576.0);
+            std::printf("  resident memory: %.0f MB before, %.0f MB with the year shown, %.0f MB after closing\n",
+                        before, shown, closed);
+        }
     }
     const Figures e = Summary(engine), s = Summary(onScreen);
     std::printf("7 days at 1-minute steps with a DX station, %zu table rows, %d runs\n", rows, repeats);
