@@ -63,6 +63,26 @@ protected:
         g->Planner1Click();
         return *windows->Form12;
     }
+    // The planner with Toronto as the DX station, every spatial offset, the
+    // given increment and `days` days from today computed.
+    TForm12& PlanToToronto(int days, int step) {
+        SelectDx("Toronto");
+        TForm12& p = OpenPlanner();
+        PlannerSettings.MaxSpatialOffset = 90;
+        PlannerSettings.PlanStepMinutes = step;
+        p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(days - 1));
+        p.Calculate1Click();
+        Finish(p);
+        return p;
+    }
+    // The print dialog that prints into a PDF file.
+    static void PrintToPdf(TForm12& p, const QString& pdf) {
+        p.PrintDialog = [pdf](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+    }
     // Listings run on a worker thread: the window's loop runs until it is done.
     static void Finish(TForm12& p) {
         QElapsedTimer t;
@@ -417,19 +437,9 @@ TEST_F(PlanWindows, ClosingDuringAListingStopsItAndFreesTheTable) {
 // A print of many pages shows its progress; Cancel stops it between pages
 // and leaves no half-written file.
 TEST_F(PlanWindows, LongPrintShowsProgressAndCancelLeavesNoFile) {
-    SelectDx("Toronto");
-    TForm12& p = OpenPlanner();
-    PlannerSettings.MaxSpatialOffset = 90;
-    PlannerSettings.PlanStepMinutes = 1;
-    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(6));
-    p.Calculate1Click();
-    Finish(p);
+    TForm12& p = PlanToToronto(7, 1);
     const QString pdf = QString::fromStdString((dir / "cancelled.pdf").string());
-    p.PrintDialog = [&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    };
+    PrintToPdf(p, pdf);
     messages.answers = "Y";
     int progressSeen = 0, maximum = 0;
     QTimer clicker;
@@ -454,19 +464,9 @@ TEST_F(PlanWindows, LongPrintShowsProgressAndCancelLeavesNoFile) {
 TEST_F(PlanWindows, PrintedPagesCarryTitlesAndNumbersAndLongPrintsAsk) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    SelectDx("Toronto");
-    TForm12& p = OpenPlanner();
-    PlannerSettings.MaxSpatialOffset = 90;
-    PlannerSettings.PlanStepMinutes = 2;
-    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(6));
-    p.Calculate1Click();
-    Finish(p);
+    TForm12& p = PlanToToronto(7, 2);
     const QString pdf = QString::fromStdString((dir / "long.pdf").string());
-    p.PrintDialog = [&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    };
+    PrintToPdf(p, pdf);
     messages.answers = "N";
     p.BitBtn2Click();
     ASSERT_EQ(messages.log.size(), 1u);
