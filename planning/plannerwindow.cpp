@@ -649,6 +649,10 @@ void TForm12::BitBtn2Click() {
     SetWorking(false);
     // A stopped print to a file leaves no half-written file behind.
     if (!printed && !printer.outputFileName().isEmpty()) QFile::remove(printer.outputFileName());
+    if (activatePending_ && isVisible()) {
+        activatePending_ = false;
+        FormActivate();
+    }
 }
 
 void TForm12::Label5Click() { Messages().Information(DateFormatInfoText); }
