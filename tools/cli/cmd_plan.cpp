@@ -2,6 +2,8 @@
 // rise/set listings as CSV, every row of the table in order.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "core/emefigures.h"
 #include "core/planner.h"
@@ -54,15 +56,39 @@ struct ListingOptions {
     }
 };
 
-int Print(const TPlanResult& r) {
-    switch (r.Status) {
+// Writes each row as it comes, so that a year's listing needs no more memory
+// than a week's.
+class CsvWriter {
+public:
+    void operator()(const TPlanRow& row) {
+        AppendPlanRowCsv(buffer_, row);
+        if (buffer_.size() >= 1 << 16) Flush();
+    }
+    void Flush() {
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+        buffer_.clear();
+    }
+
+private:
+    std::string buffer_;
+};
+
+// Runs a listing into standard output. The checks come before any row, so a
+// refused listing prints nothing.
+int Stream(const std::function<PlanStatus(const TPlanRowSink&)>& run, bool sortDgrd = false) {
+    CsvWriter csv;
+    TDgrdSortingSink sorted([&](const TPlanRow& row) { csv(row); });
+    const PlanStatus status = sortDgrd ? run([&](const TPlanRow& row) { sorted(row); })
+                                       : run([&](const TPlanRow& row) { csv(row); });
+    if (sortDgrd) sorted.Finish();
+    csv.Flush();
+    switch (status) {
         case PlanStatus::StartAfterEnd: throw UsageError(StartAfterEndText);
         case PlanStatus::StepBelowOne: throw UsageError("the increment must be at least 1 minute");
         case PlanStatus::TooManySteps: throw UsageError(TooManyStepsText);
+        case PlanStatus::Cancelled:
         case PlanStatus::Done: break;
     }
-    const std::string csv = PlanTableCsv(r.Table);
-    std::fwrite(csv.data(), 1, csv.size(), stdout);
     return 0;
 }
 
@@ -99,9 +125,7 @@ int RunPlan(Args& a) {
     if (minHome) in.MinHomeElevation = *minHome;
     if (minDx) in.MinDxElevation = *minDx;
     if (maxOffset) in.MaxSpatialOffset = *maxOffset;
-    TPlanResult r = RunPlanner(in);
-    if (sortDgrd && r.Status == PlanStatus::Done) r.Table = SortedByDgrd(r.Table);
-    return Print(r);
+    return Stream([&](const TPlanRowSink& sink) { return RunPlanner(in, sink); }, sortDgrd);
 }
 
 int RunRiseSetCommand(Args& a) {
@@ -109,7 +133,9 @@ int RunRiseSetCommand(Args& a) {
     if (which != "moon" && which != "sun") throw UsageError("want moon or sun, not '" + which + "'");
     ListingOptions opts;
     opts.Read(a, [](Args&) { return false; });
-    return Print(RunRiseSet(which == "moon" ? RiseSetBody::Moon : RiseSetBody::Sun, opts.Inputs()));
+    const TPlannerInputs in = opts.Inputs();
+    const RiseSetBody body = which == "moon" ? RiseSetBody::Moon : RiseSetBody::Sun;
+    return Stream([&](const TPlanRowSink& sink) { return RunRiseSet(body, in, sink); });
 }
 
 const Register plan({"plan",
