@@ -68,12 +68,12 @@ int main(int argc, char** argv) {
     exitPort = &windows.ComScreen->ComPort1;
     std::atexit(StopMotorsAtExit);
 #endif
-    // The data folder's message comes first, inside the event loop (a signal
-    // while it shows still ends the program); the windows read their files
-    // after it.
+    // The data folder's message comes first, inside the event loop, over the
+    // main window (messages never wait for an answer); the windows read their
+    // files after it.
     QTimer::singleShot(0, &app, [&windows, &folderMessage] {
-        if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
         windows.Start();
+        if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
     });
     const int rc = app.exec();
 #if HAVE_KORVO_TRACKING

@@ -17,6 +17,7 @@
 #include "core/timebase.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
+#include "widgets/palette.h"
 
 namespace korvo {
 
@@ -28,10 +29,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Home Station Set Up"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 220, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetTint(this, QColor(192, 220, 192));  // money green
 
     auto whole = [this] {
         auto* e = new NumEdit(this);

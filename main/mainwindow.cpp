@@ -28,6 +28,7 @@
 #include "main/livetexts.h"
 #include "planning/stationdb.h"
 #include "widgets/grid.h"
+#include "widgets/palette.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -43,12 +44,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString Fixed(ext v, int width, int decimals) { return FixedText(v, width, decimals); }
 
-void SetFontColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    if (p.color(QPalette::WindowText) == c) return;
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
+// The colour a text is given (the source's, the transmit period's), readable
+// on the panel under the desktop's palette.
+void SetFontColour(QWidget* w, const QColor& c) { SetReadableText(w, c); }
 
 QLabel* Caption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -120,10 +118,7 @@ TGeneral::~TGeneral() {
 void TGeneral::BuildUi() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, MoneyGreen);
-    central->setPalette(pal);
-    central->setAutoFillBackground(true);
+    SetTint(central, MoneyGreen);
 
     QFont big = font();
     big.setPointSize(big.pointSize() + 5);

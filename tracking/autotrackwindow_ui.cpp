@@ -4,9 +4,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "tracking/autotrackwindow.h"
 #include "tracking/autotrackwindow_look.h"
+#include "widgets/screenfit.h"
 
 namespace korvo {
 
@@ -34,8 +36,7 @@ QIcon TAutoTrack::Glyph(const QString& file, int direction, bool on) {
 void TAutoTrack::BuildUi() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    central->setAutoFillBackground(true);
-    SetColours(central, Qt::black, QColor(192, 220, 192));
+    SetTint(central, QColor(192, 220, 192));  // money green
     central->installEventFilter(this);
 
     QFont big = font();
@@ -398,6 +399,18 @@ void TAutoTrack::BuildUi() {
     outer->addLayout(left, 0);
     outer->addWidget(Panel43, 1);
     outer->addWidget(Panel49, 0);
+
+    // Space and Esc stop the motors wherever the keyboard is in this window
+    // (a field that takes a space keeps it), and the window says so beside
+    // the button. The row of these commands stays in view at every size.
+    StopMotors->setToolTip(QStringLiteral("Stop both motors (Space or Esc)"));
+    StopKeysHint = new QLabel(QStringLiteral("Space or Esc: Stop Motors"), central);
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &TAutoTrack::StopMotorsClick);
+    }
+    Exit->setToolTip(QStringLiteral("Close the auto-track window and return to the main window"));
+    ScrollWhenSmall(this, {AutoControl, StopMotors, StopKeysHint, Exit});
 
     // ---- wiring
     connect(AutoControl, &TClickPanel::clicked, this, &TAutoTrack::AutoClick);

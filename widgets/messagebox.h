@@ -1,10 +1,21 @@
-// The operator's modal message boxes, shown with Qt.
+// The operator's message boxes, shown with Qt.
+//
+// A box belongs to the window that raised it (the window the operator works
+// in): it is shown over that window and blocks only that window, so the live
+// display, the tracking cycle and the other windows go on while it is open.
+// Warnings, information and errors return at once (a box raised from a
+// timer's tick must not stop that timer); a confirmation waits for its answer
+// in a local event loop, in which every timer keeps running.
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 #include "core/services.h"
+
+class QMessageBox;
 
 namespace korvo {
 
@@ -12,7 +23,9 @@ namespace korvo {
 // texts breaks lines; the title is the application's name.
 class QtMessageService : public IMessageService {
 public:
-    explicit QtMessageService(QWidget* parent = nullptr) : parent_(parent) {}
+    // `parent` is the window boxes go to when no window of the program is
+    // active or was active before (the main window).
+    explicit QtMessageService(QWidget* parent = nullptr);
     void setParentWidget(QWidget* parent) { parent_ = parent; }
 
     bool Confirm(const std::string& text) override;
@@ -23,8 +36,19 @@ public:
     // The text as the box shows it.
     static QString displayText(const std::string& text);
 
+    // The window a box raised now would belong to.
+    QWidget* Owner() const;
+
+    // The boxes open now, oldest first.
+    static QList<QMessageBox*> OpenBoxes();
+
 private:
+    void Show(int icon, const std::string& text);
+    void RememberActiveWindow();
+
     QPointer<QWidget> parent_;
+    QPointer<QWidget> lastActive_;
+    QObject watching_;  // ends the watch of the active window with the service
 };
 
 }  // namespace korvo
