@@ -18,6 +18,7 @@
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 #include "widgets/palette.h"
+#include "widgets/screenfit.h"
 
 namespace korvo {
 
@@ -35,14 +36,14 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
         auto* e = new NumEdit(this);
         e->setDecimals(0);
         e->setRange(0, 180);
-        e->setFixedWidth(44);
+        e->setFixedWidth(EditWide(e, QStringLiteral("180")));
         connect(e, &NumEdit::valueChanged, this, [this, e] { PBNumEditChange(e); });
         return e;
     };
     auto letter = [this] {
         auto* e = new QLineEdit(this);
         e->setMaxLength(1);
-        e->setFixedWidth(28);
+        e->setFixedWidth(EditWide(e, QStringLiteral("W")));
         e->setAlignment(Qt::AlignCenter);
         return e;
     };
@@ -62,11 +63,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     // Quarter-hour zones (+5.75) need two places; the range is the record's.
     PBNumEdit7->setDecimals(2);
     PBNumEdit7->setRange(double(-MaxZoneHours), double(MaxZoneHours));
-    PBNumEdit7->setFixedWidth(54);
+    PBNumEdit7->setFixedWidth(EditWide(PBNumEdit7, QStringLiteral("-23.50")));
     PBNumEdit8 = new NumEdit(this);
     PBNumEdit8->setDecimals(2);
     PBNumEdit8->setRange(0, 360);
-    PBNumEdit8->setFixedWidth(60);
+    PBNumEdit8->setFixedWidth(EditWide(PBNumEdit8, QStringLiteral("360.00")));
 
     auto button = [this](const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
@@ -87,14 +88,14 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     ReceiverNoiseEdit = new NumEdit(this);
     ReceiverNoiseEdit->setDecimals(0);
     ReceiverNoiseEdit->setRange(0, static_cast<double>(MaxReceiverNoiseK));
-    ReceiverNoiseEdit->setFixedWidth(60);
+    ReceiverNoiseEdit->setFixedWidth(EditWide(ReceiverNoiseEdit, QStringLiteral("5000")));
     ReceiverNoiseEdit->setToolTip(QStringLiteral("Receiver noise temperature in kelvin, for the degradation figure"));
     AzelButton = button(QStringLiteral("azel.dat Off"),
                         QStringLiteral("Write azel.dat each second for rotator programs that follow WSJT-X"));
     Panel6 = new QLabel(this);
     Panel6->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel6->setAlignment(Qt::AlignCenter);
-    Panel6->setMinimumWidth(90);
+    Panel6->setMinimumWidth(TextWide(Panel6, QStringLiteral("24000 MHz")) + 2 * Panel6->frameWidth() + 8);
     SaveData = new QPushButton(QStringLiteral("Save as Home Data"), this);
     SaveData->setDefault(true);
     CloseButton = new QPushButton(QStringLiteral("&Close"), this);

@@ -46,10 +46,10 @@ void TAutoTrack::BuildUi() {
     medium.setPointSize(medium.pointSize() + 1);
     medium.setBold(true);
 
-    auto panel = [](const QString& caption, QWidget* parent, const QFont* f = nullptr, int minWidth = 0) {
+    auto panel = [](const QString& caption, QWidget* parent, const QFont* f = nullptr, int minChars = 0) {
         auto* p = new TPanel(caption, parent);
         if (f) p->setFont(*f);
-        if (minWidth) p->setMinimumWidth(minWidth);
+        p->setMinimumChars(minChars);
         return p;
     };
     auto label = [](const QString& text, QWidget* parent) {
@@ -78,8 +78,8 @@ void TAutoTrack::BuildUi() {
     }
     Label9 = label9;
     Label16 = label16;
-    Panel11 = panel(QString(), Panel42, &big, 130);
-    Panel16 = panel(QString(), Panel42, &big, 130);
+    Panel11 = panel(QString(), Panel42, &big, 10);
+    Panel16 = panel(QString(), Panel42, &big, 10);
     Az = label(QString(), Panel42);
     El = label(QString(), Panel42);
     SpeedButton5 = arrow(Panel42, 1);
@@ -149,7 +149,7 @@ void TAutoTrack::BuildUi() {
     // Commands under the antenna.
     AutoControl = new TClickPanel(QStringLiteral("Auto Track is Off"), central);
     AutoControl->setFont(medium);
-    AutoControl->setMinimumHeight(34);
+    AutoControl->setMinimumHeight(LineHigh(AutoControl, 2));
     AutoControl->setToolTip(QStringLiteral("Click to switch Auto Tracking"));
     StopMotors = new QPushButton(QStringLiteral("Stop Motors"), central);
     Parking = new TClickPanel(QStringLiteral("Park"), central);
@@ -176,13 +176,12 @@ void TAutoTrack::BuildUi() {
     Panel43 = new QGroupBox(QStringLiteral("Source"), central);
     Panel43->installEventFilter(this);
     auto* sl = new QGridLayout(Panel43);
-    Panel33 = panel(QStringLiteral("Source"), Panel43, &big, 180);
+    Panel33 = panel(QStringLiteral("Source"), Panel43, &big, 13);
     FDown = new QPushButton(QStringLiteral("▼"), Panel43);
     FUp = new QPushButton(QStringLiteral("▲"), Panel43);
     FDown->setToolTip(QStringLiteral("Decrease Frequency"));
     FUp->setToolTip(QStringLiteral("Increase Frequency"));
-    FDown->setFixedWidth(32);
-    FUp->setFixedWidth(32);
+    for (QPushButton* b : {FDown, FUp}) b->setFixedWidth(TextWide(b, QStringLiteral("▲")) + CharsWide(b, 3));
     Panel30 = panel(QString(), Panel43, &medium);
     auto* band = new QHBoxLayout;
     band->addWidget(FDown);
@@ -197,8 +196,8 @@ void TAutoTrack::BuildUi() {
     Panel9 = panel(QString(), Panel43);
     Label15 = label(QString(), Panel43);
     Label15->setFont(medium);
-    Panel19 = panel(QString(), Panel43, &big, 110);
-    Panel31 = panel(QString(), Panel43, &big, 110);
+    Panel19 = panel(QString(), Panel43, &big, 8);
+    Panel31 = panel(QString(), Panel43, &big, 8);
     Panel41 = panel(QString(), Panel43, &medium);
     Panel40 = panel(QString(), Panel43, &medium);
     Panel21 = panel(QString(), Panel43, &medium);

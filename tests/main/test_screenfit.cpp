@@ -29,6 +29,7 @@ class ScreenFitTest : public WindowsTest {
 protected:
     std::vector<std::string> DataFiles() const override { return {}; }
     void BeforeWindows() override {
+        desktopFont = QApplication::font();
         // The working folder as a first start fills it from the shipped files.
         ::setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
         EnterDataFolder(KORVO_BINARY_DIR "/app");
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         WindowsTest::TearDown();
         ::unsetenv("XDG_DATA_HOME");
-        QApplication::setFont(QFont());
+        QApplication::setFont(desktopFont);
         QApplication::setPalette(QPalette());
     }
 
@@ -111,6 +112,7 @@ protected:
     }
 
     double fontScale = 1.0;
+    QFont desktopFont;
 };
 
 TEST_F(ScreenFitTest, EveryWindowFitsAndShowsEverythingWhole) { EveryWindow(); }
