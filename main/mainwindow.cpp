@@ -379,6 +379,7 @@ void TGeneral::BuildMenu() {
     QMenu* version = bar->addMenu(QStringLiteral("Version"));
     // The version the programs print with --version (set by main()).
     Version1 = version->addAction(QCoreApplication::applicationVersion());
+    AddHelpMenu(bar, this);
 }
 
 GridModel* TGeneral::PG2Model() const { return pg2_->gridModel(); }

@@ -483,6 +483,7 @@ void TAutoTrack::BuildMenu() {
     Calculator1 = menu_.Add(bar, W::DistanceCalculator, this, &TAutoTrack::Calculator1Click);
     HomeData1 = menu_.Add(bar, W::HomeSetup, this, &TAutoTrack::HomeData1Click);
     ComPortSetup1 = menu_.Add(bar, W::ComPortSetup, this, &TAutoTrack::ComPortSetup1Click);
+    AddHelpMenu(bar, this);
 }
 
 }  // namespace korvo
