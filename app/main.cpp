@@ -1,10 +1,15 @@
 // KORVO ZELPHAR: creates the windows in their fixed order and runs the
 // message loop. The main window is the application's main form.
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/startup.h"
 #include "app/windows.h"
 #include "core/appsettings.h"
+#include "core/atomicfile.h"
 #include "widgets/messagebox.h"
 #if HAVE_KORVO_TRACKING
 #include "tracking/stopsignals.h"
@@ -34,6 +39,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("KORVO EME Auto Track"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const korvo::StartOptions start = korvo::ReadStartOptions(QCoreApplication::arguments());
+    if (!start.error.isEmpty()) {
+        std::fprintf(stderr, "korvo: %s\n", qPrintable(start.error));
+        return 2;
+    }
+    // Saves that were cut short (a kill, a power cut) leave their temporary
+    // files in the working folder; nothing of this run has saved yet.
+    korvo::RemoveStaleTemporaries(QDir::currentPath().toStdString());
+
     korvo::QtMessageService messages;
     korvo::SetMessageService(&messages);
     korvo::LoadAppSettings();
@@ -58,6 +72,8 @@ int main(int argc, char** argv) {
     std::atexit(StopMotorsAtExit);
 #endif
     windows.Start();
+    if (!start.importFile.isEmpty())
+        QTimer::singleShot(0, &app, [&windows, &start] { korvo::ImportAtStart(windows, start.importFile); });
     const int rc = app.exec();
 #if HAVE_KORVO_TRACKING
     exitPort = nullptr;  // the windows close the port themselves, stopping first

@@ -6,6 +6,7 @@
 #include "core/emefigures.h"
 #include "core/planner.h"
 #include "core/skytable.h"
+#include "core/trackerranges.h"
 #include "tools/cli/cli.h"
 
 namespace korvo::cli {
@@ -34,9 +35,7 @@ struct ListingOptions {
         if (!from || !to) throw UsageError("--from and --to are required");
         station.Apply();
         // The sky temperature column reads the table of the working folder.
-        const std::string path = skyFile ? *skyFile : std::string(SkyDataFileName);
-        if (std::filesystem::exists(path)) ReadSkyTable(path);
-        else if (skyFile) throw UsageError("sky file not found: " + *skyFile);
+        ReadSkyOption(skyFile);
     }
 
     TPlannerInputs Inputs() const {
@@ -80,7 +79,8 @@ int RunPlan(Args& a) {
     opts.Read(a, [&](Args& w) {
         if (w.Take("--step")) {
             step = w.NextInt("increment");
-            if (*step < 1) throw UsageError("the increment must be at least 1 minute");
+            if (*step < 1 || !PlanStepRange.Holds(*step))
+                throw UsageError("the increment must be 1..1440 minutes");
         } else if (w.Take("--min-home-el")) {
             minHome = NonNegative(w, "minimum home elevation");
         } else if (w.Take("--min-dx-el")) {

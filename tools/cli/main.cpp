@@ -11,6 +11,7 @@ using namespace korvo::cli;
 static void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: korvo-cli COMMAND [options]\ncommands:\n");
     for (const Command& c : Commands()) std::fprintf(to, "  %s\n", c.Usage);
+    std::fprintf(to, "--band N: %s (or the frequency in MHz)\n", BandHelp().c_str());
 }
 
 int main(int argc, char** argv) {
