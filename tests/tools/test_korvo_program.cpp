@@ -32,7 +32,8 @@ class Program {
 public:
     Program(const fs::path& binary, const fs::path& workFolder, const fs::path& logs,
             const std::vector<std::string>& args)
-        : out_(logs / "stdout.txt"), err_(logs / "stderr.txt") {
+        : out_(logs / (std::to_string(++starts_) + "-stdout.txt")),
+          err_(logs / (std::to_string(starts_) + "-stderr.txt")) {
         pid_ = fork();
         if (pid_ != 0) return;
         if (chdir(workFolder.c_str()) != 0) _exit(126);
@@ -76,6 +77,7 @@ private:
         ended_ = waitpid(pid_, nullptr, WNOHANG) == pid_;
         return ended_;
     }
+    static inline int starts_ = 0;  // each start its own files: no text of an earlier one
     fs::path out_, err_;
     pid_t pid_ = -1;
     bool ended_ = false;
@@ -153,9 +155,9 @@ TEST_F(KorvoProgram, AFailedImportTellsWhy) {
     fs::copy_file(KORVO_FIXTURES_DIR "/dxlist-empty-sheet.xls", root_ / "run" / "Empty.xls");
     {
         Program korvo(BuildDir / "app/korvo", root_ / "run", root_ / "logs", {"--import", "Empty.xls"});
-        EXPECT_TRUE(korvo.WaitFor("Empty.xls could not be imported: it holds no station", false,
-                                  std::chrono::seconds(90)))
+        EXPECT_TRUE(korvo.WaitFor("Empty.xls could not be imported", false, std::chrono::seconds(90)))
             << korvo.Err();
+        EXPECT_NE(korvo.Err().find("holds no station"), std::string::npos) << korvo.Err();
         EXPECT_EQ(korvo.Out().find("imported"), std::string::npos) << korvo.Out();
     }
     // An installed program whose reader is missing.
