@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,7 +76,7 @@ bool TemporaryName(const std::string& name, long& pid) {
     if (dash == std::string::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1)))
         return false;
     pid = std::stol(tail.substr(0, dash));
-    return pid > 0;
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max();
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ bool TemporaryName(const std::string& name, long& pid) {
 int RemoveStaleTemporaries(const std::string& folder) {
     int removed = 0;
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
         long pid = 0;
         if (!TemporaryName(e.path().filename().string(), pid)) continue;
         std::error_code fileEc;
