@@ -47,11 +47,14 @@ public:
     }
     ~Program() { Stop(); }
 
-    // Waits until standard output or error holds the text; false after the time limit.
-    bool WaitFor(const std::string& text, bool onStdout, std::chrono::seconds limit) {
+    // Waits until standard output or error holds the text; false after the
+    // time limit, or at once when standard error holds giveUpOn.
+    bool WaitFor(const std::string& text, bool onStdout, std::chrono::seconds limit,
+                 const std::string& giveUpOn = "") {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (ReadAll(onStdout ? out_ : err_).find(text) != std::string::npos) return true;
+            if (!giveUpOn.empty() && Err().find(giveUpOn) != std::string::npos) return false;
             if (Ended()) return ReadAll(onStdout ? out_ : err_).find(text) != std::string::npos;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -138,7 +141,8 @@ TEST_F(KorvoProgram, ImportsAWorkbookWhereverItIsInstalled) {
             fs::copy_file(BuildDir / "tools/cli/korvo-cli", root_ / l.readerAt, fs::copy_options::overwrite_existing);
         }
         Program korvo(program, root_ / "run", root_ / "logs", {"--import", "DXList.xls"});
-        EXPECT_TRUE(korvo.WaitFor("DXList.xls: 5 stations imported", true, std::chrono::seconds(90)))
+        EXPECT_TRUE(korvo.WaitFor("DXList.xls: 5 stations imported", true, std::chrono::seconds(90),
+                                  "could not be imported"))
             << l.name << "\nstdout: " << korvo.Out() << "\nstderr: " << korvo.Err();
         // What the reader said about the workbook reached the operator too.
         EXPECT_TRUE(korvo.WaitFor("2 cells outside the table", false, std::chrono::seconds(5))) << l.name << korvo.Err();

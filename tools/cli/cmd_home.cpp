@@ -178,7 +178,7 @@ int RunHomeShow(Args& a) {
 
 const Register save({"home-save",
                      "home-save FILE --home LAT LON ZONE [--call CALL] [--location TEXT] [--clock U|L] [--summer 0|1]\n"
-                     "      [--band N] [--mount 1|2]\n"
+                     "      [--band N|MHZ] [--mount 1|2]\n"
                      "      [--interface digital|analog|pulse|demo] [--port NAME] [--poll-ms MS] [--clock-ms MS]\n"
                      "      [--window 0..5] [--pulses AZ EL] [--park AZ EL] [--az-stops CCW CW] [--el-stops DOWN UP]\n"
                      "      [--delay AZ_S EL_S] [--analog-range AZ0 AZ5 EL0 EL5]",

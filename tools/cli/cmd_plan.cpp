@@ -114,7 +114,7 @@ int RunRiseSetCommand(Args& a) {
 
 const Register plan({"plan",
                      "plan --from YYYY-MM-DD --to YYYY-MM-DD [--step MIN] [--min-home-el DEG] [--min-dx-el DEG] "
-                     "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N] "
+                     "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N|MHZ] "
                      "[--sky-file FILE] [--tr K] [--sort-dgrd] [--precise]   (without a home file: step 5, limits 0, 0 "
                      "and 90)",
                      RunPlan});
