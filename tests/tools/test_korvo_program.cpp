@@ -124,10 +124,12 @@ TEST_F(KorvoProgram, ImportsAWorkbookWhereverItIsInstalled) {
         const char* name;
         const char* programAt;  // under the test's root; empty: the build tree itself
         const char* readerAt;
+        bool inProgramFolder = false;  // started in the program's folder, data files beside it
     } layouts[] = {
         {"build tree", "", ""},
         {"installed, reader in bin", "usr/bin/korvo", "usr/bin/korvo-cli"},
         {"installed, reader in libexec", "usr/bin/korvo", "usr/libexec/korvo-cli"},
+        {"a build tree's copy, started in its own folder", "build/app/korvo", "build/tools/cli/korvo-cli", true},
     };
     fs::copy_file(KORVO_FIXTURES_DIR "/dxlist.xls", root_ / "run" / "DXList.xls");
     const std::string dataBase = ReadAll(root_ / "run" / "ZELPHAR.ini");
@@ -140,7 +142,15 @@ TEST_F(KorvoProgram, ImportsAWorkbookWhereverItIsInstalled) {
             fs::copy_file(BuildDir / "app/korvo", program, fs::copy_options::overwrite_existing);
             fs::copy_file(BuildDir / "tools/cli/korvo-cli", root_ / l.readerAt, fs::copy_options::overwrite_existing);
         }
-        Program korvo(program, root_ / "run", root_ / "logs", {"--import", "DXList.xls"});
+        fs::path work = root_ / "run";
+        std::string workbook = "DXList.xls";
+        if (l.inProgramFolder) {
+            work = program.parent_path();
+            for (const auto& e : fs::directory_iterator(KORVO_DATA_DIR))
+                if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename());
+            workbook = (root_ / "run" / "DXList.xls").string();
+        }
+        Program korvo(program, work, root_ / "logs", {"--import", workbook});
         EXPECT_TRUE(korvo.WaitFor("DXList.xls: 5 stations imported", true, std::chrono::seconds(90),
                                   "could not be imported"))
             << l.name << "\nstdout: " << korvo.Out() << "\nstderr: " << korvo.Err();
@@ -149,7 +159,7 @@ TEST_F(KorvoProgram, ImportsAWorkbookWhereverItIsInstalled) {
         EXPECT_EQ(korvo.Err().find("could not be imported"), std::string::npos) << l.name << korvo.Err();
         korvo.Stop();
         EXPECT_EQ(ReadAll(root_ / "run" / "ZELPHAR.ini"), dataBase) << l.name;
-        if (*l.programAt) fs::remove_all(root_ / "usr");
+        if (*l.programAt) fs::remove_all(root_ / fs::path(l.programAt).begin()->string());
     }
 }
 
