@@ -6,6 +6,7 @@
 #include "core/homedata.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/timebase.h"
 
 namespace korvo {
 
@@ -23,7 +24,7 @@ std::string HomeSaveQuestion() {
     std::string q = std::string("Overwrite ") + HomeDataFileName + " with this home data?\r\r";
     q += "Home  " + h.CallSign + "  " + h.Location + "\r";
     q += "Position  " + Dms(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere) + "   " +
-         Dms(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere) + "   UTC zone " + FixedText(h.UtcZone, 1) + "\r";
+         Dms(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere) + "   UTC zone " + ZoneText(h.UtcZone) + "\r";
     q += "Band  " + FixedText(std::fabs(Frequency) / 1000000.0L, 0) + " MHz\r";
     q += "Planner  min home elevation " + FixedText(p.MinHomeElevation, 1) + "°, min Dx elevation " +
          FixedText(p.MinDxElevation, 1) + "°, spatial " + FixedText(p.MaxSpatialOffset, 0) + "°, increment " +

@@ -11,6 +11,7 @@
 #include "core/moonview.h"
 #include "core/precise.h"
 #include "core/skytable.h"
+#include "core/trackerranges.h"
 #include "core/updatenow.h"
 #include "core/worksave.h"
 
@@ -620,15 +621,17 @@ bool SunNearMoon(ext sunAzDeg, ext sunElDeg, ext moonAzDeg, ext moonElDeg, ext b
     return (dAz < beamWidthDeg && dEl < beamWidthDeg) || (dAz < 0.5L && dEl < 0.5L);
 }
 
-int32_t StepUp(int32_t minutes) {
-    minutes += minutes < 5 ? 1 : 5;
-    return minutes < 1 ? 5 : minutes;
+namespace {
+// The arrows' rule: a value below 1 becomes 5; none goes beyond one step a day.
+int32_t ArrowStep(int64_t minutes) {
+    if (minutes < 1) return 5;
+    return static_cast<int32_t>(std::min<int64_t>(minutes, static_cast<int64_t>(PlanStepRange.Hi)));
 }
+}  // namespace
 
-int32_t StepDown(int32_t minutes) {
-    minutes -= minutes > 5 ? 5 : 1;
-    return minutes < 1 ? 5 : minutes;
-}
+int32_t StepUp(int32_t minutes) { return ArrowStep(int64_t(minutes) + (minutes < 5 ? 1 : 5)); }
+
+int32_t StepDown(int32_t minutes) { return ArrowStep(int64_t(minutes) - (minutes > 5 ? 5 : 1)); }
 
 ext ElevationUp(ext deg) { return deg + 0.5L; }
 ext ElevationDown(ext deg) { return deg > 0 ? deg - 0.5L : 0; }

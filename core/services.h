@@ -85,7 +85,12 @@ public:
     virtual void Error(const std::string& text) = 0;        // the standard error box
 };
 
-// Writes every message to standard error and answers No (tools without windows).
+// A message box text as one line for a terminal: each run of line breaks
+// (with the indent after it) becomes ". " (or a blank after a sentence end).
+std::string OneLine(const std::string& text);
+
+// Writes every message to standard error, one line each, and answers No
+// (tools without windows).
 class StderrMessageService : public IMessageService {
 public:
     bool Confirm(const std::string& text) override;

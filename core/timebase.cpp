@@ -171,6 +171,15 @@ THms HmsStrings(ext hours) {
 
 bool ValidZone(ext zone) { return std::isfinite(zone) && std::fabs(zone) <= MaxZoneHours; }
 
+std::string ZoneText(ext zone) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4Lf", std::isfinite(zone) ? zone : 0.0L);
+    std::string s(buf);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
 int32_t ZoneOffsetMinutes(ext zone, bool summer) {
     const int32_t z = ValidZone(zone) ? static_cast<int32_t>(std::lround(zone * 60)) : 0;
     return z + (summer ? 60 : 0);

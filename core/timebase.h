@@ -20,6 +20,9 @@ bool InCalendarRange(int32_t year, int32_t month, int32_t day);
 inline constexpr ext MaxZoneHours = 23.5L;
 // A zone value that can be used: finite and within +-MaxZoneHours.
 bool ValidZone(ext zone);
+// A zone as operators write it: "5.75", "-3.5", "10" (up to four decimals,
+// trailing zeros dropped), never rounded to one decimal.
+std::string ZoneText(ext zone);
 
 // Days from 1980 January 0.0 for a date (the day may carry a fraction);
 // exact on the Gregorian calendar.

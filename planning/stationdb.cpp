@@ -199,9 +199,24 @@ TStationReader& StationReader() {
 
 namespace {
 
+// Where korvo-cli stands relative to the running program: in the build tree
+// (build/app/korvo, build/tools/cli/korvo-cli), beside it (an installed bin/),
+// or in an installed libexec/.
+QStringList StationReaderCandidates() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    return {QDir::cleanPath(here.filePath(QStringLiteral("../tools/cli/korvo-cli"))),
+            here.filePath(QStringLiteral("korvo-cli")),
+            QDir::cleanPath(here.filePath(QStringLiteral("../libexec/korvo-cli"))),
+            QDir::cleanPath(here.filePath(QStringLiteral("../libexec/korvo/korvo-cli")))};
+}
+
 QString StationReaderProgram() {
     if (!StationReader().program.isEmpty()) return StationReader().program;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("korvo-cli"));
+    for (const QString& candidate : StationReaderCandidates()) {
+        const QFileInfo f(candidate);
+        if (f.isFile() && f.isExecutable()) return candidate;
+    }
+    return {};
 }
 
 // The reader's own lines on stderr, without its "korvo-cli stations: FILE: " prefix.
@@ -226,12 +241,17 @@ bool ImportStationGrid(const QString& path, GridView& view) {
                          "." + unchanged);
         return false;
     }
+    const QString program = StationReaderProgram();
+    if (program.isEmpty()) {
+        Messages().Error(name + " could not be imported: the workbook reader korvo-cli was not found (looked for " +
+                         StationReaderCandidates().join(QStringLiteral(", ")).toStdString() + ")." + unchanged);
+        return false;
+    }
     QProcess reader;
-    reader.start(StationReaderProgram(), {QStringLiteral("stations"), QStringLiteral("--csv"), path});
+    reader.start(program, {QStringLiteral("stations"), QStringLiteral("--csv"), path});
     if (!reader.waitForStarted(5000)) {
-        Messages().Error(name + " could not be imported: the workbook reader " +
-                         StationReaderProgram().toStdString() + " could not be started (" +
-                         reader.errorString().toStdString() + ")." + unchanged);
+        Messages().Error(name + " could not be imported: the workbook reader " + program.toStdString() +
+                         " could not be started (" + reader.errorString().toStdString() + ")." + unchanged);
         return false;
     }
     reader.closeWriteChannel();

@@ -61,9 +61,11 @@ bool SaveStationGrid(const QString& path, const GridView& view);
 // crashes or hangs the workbook library cannot take the program down.
 bool ImportStationGrid(const QString& path, GridView& view);  // missing file: a message
 
-// The station reader program: by default korvo-cli beside the running program.
+// The station reader program: by default the first korvo-cli found from the
+// running program's own folder, wherever the program was started from: the
+// build tree's ../tools/cli/, beside the program, ../libexec/, ../libexec/korvo/.
 struct TStationReader {
-    QString program;          // empty: korvo-cli in the program's own folder
+    QString program;          // empty: korvo-cli looked for as above
     int timeoutMs = 20000;
 };
 TStationReader& StationReader();

@@ -74,6 +74,17 @@ private:
 
 std::string Fixed(long double v, int decimals);
 
+// The sky table behind the sky figures: --sky-file, or KORVOSkyData.dat of the
+// working folder when there is one. A file that cannot be used whole (missing
+// when named, the wrong size, an impossible value) is a UsageError, never a
+// table of zeros. True when a table was read.
+bool ReadSkyOption(const std::optional<std::string>& skyFile);
+
+// --band: a band number 1..9 or the band's frequency in MHz (144, 1296 ...).
+int32_t ParseBand(const std::string& text);
+// What the band numbers mean, for the help.
+std::string BandHelp();
+
 // The value of --tr: the receiver noise temperature in kelvin, 0..5000.
 long double ReceiverNoiseOption(Args& a);
 // "digital", "pulse", "analog" or "demo" to the interface type number.

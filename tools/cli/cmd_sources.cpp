@@ -42,7 +42,7 @@ int RunSources(Args& a) {
 }
 
 const Register reg({"sources",
-                    "sources [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--band N] "
+                    "sources [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--band N|MHZ] "
                     "[--mount 1|2] [--precise]",
                     RunSources});
 

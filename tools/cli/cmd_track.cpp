@@ -114,6 +114,8 @@ int RunTrack(Args& a) {
     // A Hamlib rotator is shown and polled as a Digital box, as in the window.
     if (rot.Box) Tracker.InterfaceType = *rot.Box;
     if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
+    if (device && Tracker.InterfaceType == int32_t(InterfaceKind::Demo))
+        throw UsageError("--device needs a box: the interface is Demo (give --interface digital, pulse or analog)");
     CheckTrackerSettings(hamlib);
     const InstantClock clock(at);
     TrackMessages messages;

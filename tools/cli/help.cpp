@@ -24,8 +24,9 @@ const std::string kStation = R"(  --home-file FILE      the home station and its
                         (default: none)
   --band N              the band, 1..9: 1 = 50 MHz, 2 = 144 MHz, 3 = 432 MHz,
                         4 = 1296 MHz, 5 = 2304 MHz, 6 = 3300 MHz,
-                        7 = 5600 MHz, 8 = 10 GHz, 9 = 24 GHz (default: the home
-                        file's band; 2 with --home)
+                        7 = 5600 MHz, 8 = 10 GHz, 9 = 24 GHz, or the band's
+                        frequency in MHz (144, 1296, 10368 ...) (default: the
+                        home file's band; 2 with --home)
   --mount 1|2           1 = azimuth/elevation, 2 = polar (default: the home
                         file's mount; 1 with --home)
   --source N            the followed object: 1 = moon, 2 = sun, 3..18 = the
@@ -165,7 +166,8 @@ track.
   --location TEXT       the location, up to 15 characters (default: Home)
   --clock U|L           the clock mode, U = UTC, L = local (default: U)
   --summer 0|1          summer time, 0 = winter, 1 = summer (default: 0)
-  --band N              the band, 1..9 (see korvo-cli now --help; default: 2)
+  --band N              the band, 1..9 or its frequency in MHz (see korvo-cli
+                        now --help; default: 2)
   --mount 1|2           1 = azimuth/elevation, 2 = polar (default: 1)
   --interface digital|analog|pulse|demo
                         the interface type (default: demo)
