@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,8 +19,15 @@ namespace korvo {
 // Hamlib's own registry and handle set-up are not thread-safe; everything
 // that touches them takes this lock.
 std::mutex& HamlibLibraryLock();
-// Hamlib set up once for this process: debug output off, backends loaded.
+// Hamlib set up once for this process: debug output off, the rotator and rig
+// backends loaded.
 void HamlibLibraryInit();
+// "what: Hamlib's text for the error code".
+std::string HamlibErrorText(int code, const char* what);
+// A link whose worker runs: its shutdown is called when the process ends
+// through exit(), where no destructor of the windows runs. A null shutdown
+// forgets the link.
+void WatchAtExit(const void* key, std::function<void()> shutdown);
 
 struct HamlibConfig {
     int32_t Model = 1;
