@@ -7,6 +7,9 @@
 #include "core/services.h"
 #include "core/updatenow.h"
 #include "main/dopplerpanel.h"
+#if HAVE_KORVO_TRACKING
+#include "tracking/serialsetupwindow_rig.h"
+#endif
 #include "planning/stationdb.h"
 #include "widgets/screens.h"
 

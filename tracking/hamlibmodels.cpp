@@ -42,14 +42,23 @@ int CollectRig(const struct rig_caps* caps, rig_ptr_t data) {
     return 1;  // go on
 }
 
-// By maker, then model name, then number.
-void SortModels(std::vector<HamlibModel>& list) {
+// Hamlib's list as `collect` reads it (under the library lock), by maker,
+// then model name, then number.
+template <typename Collect>
+std::vector<HamlibModel> LoadModels(Collect collect) {
+    HamlibLibraryInit();
+    std::vector<HamlibModel> list;
+    {
+        std::lock_guard<std::mutex> lib(HamlibLibraryLock());
+        collect(list);
+    }
     std::sort(list.begin(), list.end(), [](const HamlibModel& a, const HamlibModel& b) {
         const std::string ma = Lower(a.Maker), mb = Lower(b.Maker);
         if (ma != mb) return ma < mb;
         const std::string na = Lower(a.Name), nb = Lower(b.Name);
         return na != nb ? na < nb : a.Number < b.Number;
     });
+    return list;
 }
 
 const HamlibModel* FindIn(const std::vector<HamlibModel>& models, int32_t number) {
@@ -63,16 +72,9 @@ const HamlibModel* FindIn(const std::vector<HamlibModel>& models, int32_t number
 std::string HamlibModel::Caption() const { return Maker + " " + Name + " (" + std::to_string(Number) + ")"; }
 
 const std::vector<HamlibModel>& HamlibModels() {
-    static const std::vector<HamlibModel> models = [] {
-        HamlibLibraryInit();
-        std::vector<HamlibModel> list;
-        {
-            std::lock_guard<std::mutex> lib(HamlibLibraryLock());
-            rot_list_foreach(Collect, &list);
-        }
-        SortModels(list);
-        return list;
-    }();
+    static const std::vector<HamlibModel> models = LoadModels([](std::vector<HamlibModel>& list) {
+        rot_list_foreach(Collect, &list);
+    });
     return models;
 }
 
@@ -93,16 +95,9 @@ std::vector<HamlibModel> FilterHamlibModels(const std::vector<HamlibModel>& mode
 const HamlibModel* FindHamlibModel(int32_t number) { return FindIn(HamlibModels(), number); }
 
 const std::vector<HamlibModel>& HamlibRigModels() {
-    static const std::vector<HamlibModel> models = [] {
-        HamlibLibraryInit();
-        std::vector<HamlibModel> list;
-        {
-            std::lock_guard<std::mutex> lib(HamlibLibraryLock());
-            rig_list_foreach(CollectRig, &list);
-        }
-        SortModels(list);
-        return list;
-    }();
+    static const std::vector<HamlibModel> models = LoadModels([](std::vector<HamlibModel>& list) {
+        rig_list_foreach(CollectRig, &list);
+    });
     return models;
 }
 

@@ -170,26 +170,12 @@ std::string RigName(const RigConfig& config) {
 HamlibRigLink::~HamlibRigLink() { Shutdown(); }
 
 void HamlibRigLink::Start(const RigConfig& config) {
-    Shutdown();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = false;
-        pending_ = false;
-        reading_ = RigReading{};
-    }
-    thread_ = std::thread([this, config] { Run(config); });
-    WatchAtExit(this, [this] { Shutdown(); });
-}
-
-void HamlibRigLink::Shutdown() {
-    if (!thread_.joinable()) return;
-    WatchAtExit(this, nullptr);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    Launch(
+        [this] {
+            pending_ = false;
+            reading_ = RigReading{};
+        },
+        [this, config] { Run(config); });
 }
 
 void HamlibRigLink::Post(const RigOrder& order) {

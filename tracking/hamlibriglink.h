@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/doppler.h"
+#include "tracking/hamlibrotator.h"
 
 namespace korvo {
 
@@ -60,19 +61,15 @@ struct RigReading {
     std::string Note;  // why the last pass left something as it was
 };
 
-class HamlibRigLink {
+class HamlibRigLink : public HamlibWorker {
 public:
     HamlibRigLink() = default;
     ~HamlibRigLink();
-    HamlibRigLink(const HamlibRigLink&) = delete;
-    HamlibRigLink& operator=(const HamlibRigLink&) = delete;
 
     // Starts (or restarts with a new set-up) the worker; the radio is opened
-    // with the first order.
+    // with the first order. Shutdown ends it and closes the radio, leaving its
+    // frequencies as they are.
     void Start(const RigConfig& config);
-    // Ends the worker and closes the radio, leaving its frequencies as they are.
-    void Shutdown();
-    bool Running() const { return thread_.joinable(); }
 
     // The newest order replaces one not yet carried out; never waits.
     void Post(const RigOrder& order);
@@ -81,10 +78,6 @@ public:
 private:
     void Run(RigConfig config);
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    bool quit_ = false;
     bool pending_ = false;
     RigOrder order_;
     RigReading reading_;

@@ -99,20 +99,18 @@ void HamlibLibraryInit() {
 
 HamlibRotator::~HamlibRotator() { Shutdown(); }
 
-void HamlibRotator::Start(const HamlibConfig& config) {
+void HamlibWorker::Launch(const std::function<void()>& reset, std::function<void()> run) {
     Shutdown();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = false;
-        stop_ = park_ = set_ = false;
-        moves_[0] = moves_[1] = 0;
-        reading_ = HamlibReading{};
+        reset();
     }
-    thread_ = std::thread([this, config] { Run(config); });
+    thread_ = std::thread(std::move(run));
     WatchAtExit(this, [this] { Shutdown(); });
 }
 
-void HamlibRotator::Shutdown() {
+void HamlibWorker::Shutdown() {
     if (!thread_.joinable()) return;
     WatchAtExit(this, nullptr);
     {
@@ -121,6 +119,16 @@ void HamlibRotator::Shutdown() {
     }
     wake_.notify_all();
     thread_.join();
+}
+
+void HamlibRotator::Start(const HamlibConfig& config) {
+    Launch(
+        [this] {
+            stop_ = park_ = set_ = false;
+            moves_[0] = moves_[1] = 0;
+            reading_ = HamlibReading{};
+        },
+        [this, config] { Run(config); });
 }
 
 void HamlibRotator::SetPosition(double az, double el) {

@@ -3,7 +3,10 @@
 // operator) would. Started with the rig's own PTT, so that "T 1" keys it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "rotctld.h"
@@ -58,5 +61,18 @@ inline double RigFrequency(int port, const char* question) {
 }
 
 inline bool HaveRigctld() { return std::system("command -v rigctld >/dev/null 2>&1") == 0; }
+
+// A test with its own rigctld at a free port.
+class RigctldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveRigctld()) GTEST_SKIP() << "rigctld (libhamlib-utils) is not installed";
+        port = FreePort();
+        daemon = std::make_unique<Rigctld>(port);
+        ASSERT_TRUE(daemon->Start());
+    }
+    int port = 0;
+    std::unique_ptr<Rigctld> daemon;
+};
 
 }  // namespace korvo::test

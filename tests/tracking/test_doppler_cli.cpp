@@ -63,17 +63,7 @@ QStringList DopplerArgs(int port, const QString& mode) {
            kStations;
 }
 
-class DopplerCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!HaveRigctld()) GTEST_SKIP() << "rigctld (libhamlib-utils) is not installed";
-        port = FreePort();
-        daemon = std::make_unique<Rigctld>(port);
-        ASSERT_TRUE(daemon->Start());
-    }
-    int port = 0;
-    std::unique_ptr<Rigctld> daemon;
-};
+using DopplerCli = RigctldTest;
 
 TEST_F(DopplerCli, EachModeSetsTheFrequenciesOfTheRangeRates) {
     const auto [home, dx] = RangeRates(kAt);

@@ -114,17 +114,6 @@ TEST(RigLink, ARefusedConnectionReleasesTheRadio) {
     EXPECT_NE(r.LastError.find("open"), std::string::npos) << r.LastError;
 }
 
-class RigctldTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!HaveRigctld()) GTEST_SKIP() << "rigctld (libhamlib-utils) is not installed";
-        port = FreePort();
-        daemon = std::make_unique<Rigctld>(port);
-        ASSERT_TRUE(daemon->Start());
-    }
-    int port = 0;
-    std::unique_ptr<Rigctld> daemon;
-};
 
 TEST_F(RigctldTest, TheKnobMovesTheDialUnlessLocked) {
     HamlibRigLink rig;
