@@ -11,6 +11,7 @@
 #include "core/timebase.h"
 #include "main/dopplerpanel.h"
 #include "widgets/numedit.h"
+#include "tests/widgets/qapp_main.h"
 #include "window_fixture.h"
 
 namespace korvo::test {

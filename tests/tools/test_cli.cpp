@@ -35,7 +35,7 @@ protected:
 }  // namespace
 
 TEST_F(Cli, NowAtTheWorkedInstant) {
-    const CliRun r = Korvo("now --at 2006-01-01T00:00:00 --home 0 0 0 --sky-file " KORVO_DATA_DIR "/KORVOSkyData.dat");
+    const CliRun r = Korvo("now --at 2006-01-01T00:00:00 --home 0 0 0 --ephemeris standard --sky-file " KORVO_DATA_DIR "/KORVOSkyData.dat");
     ASSERT_EQ(r.code, 0) << r.err;
     auto kv = KeyValues(r.out);
     for (const char* key : {"utc", "gst_hours", "day_number", "ra_hours", "dec_deg", "gha_deg", "home_az_deg",
@@ -54,7 +54,7 @@ TEST_F(Cli, NowAtTheWorkedInstant) {
 }
 
 TEST_F(Cli, DxSourceBandAndMount) {
-    const CliRun moon = Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --dx -33.9 151.2 10 --band 8");
+    const CliRun moon = Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --dx -33.9 151.2 10 --band 8 --ephemeris standard");
     ASSERT_EQ(moon.code, 0) << moon.err;
     auto kv = KeyValues(moon.out);
     EXPECT_EQ(kv["frequency_mhz"], "10000");
