@@ -61,6 +61,7 @@ void AppWindows::WireDoppler() {
     h.Tick = [d] { d->Tick(); };
     h.DialChanged = [d] { d->DialChanged(); };
     h.Status = [d] { return d->Status(); };
+    General->Doppler->Refresh();
     // A new radio set-up restarts a running correction.
     ComScreen->RigSetup->Changed = [d] {
         if (!d->On()) return;

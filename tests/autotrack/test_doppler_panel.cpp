@@ -42,6 +42,7 @@ TEST_F(DopplerPanelTest, SwitchedOnItShowsWhatTheRadioTook) {
     DopplerPanel& p = Panel();
     EXPECT_EQ(p.OnOff->text(), "Doppler Off");
     EXPECT_EQ(p.Link->text(), "Off");
+    HomeStation.SequenceShown = "N";  // no transmit period holds the transmit frequency back
     QTest::mouseClick(p.OnOff, Qt::LeftButton);
     EXPECT_EQ(p.OnOff->text(), "Doppler On");
     QTRY_VERIFY_WITH_TIMEOUT(!p.Rx->text().isEmpty(), 5000);

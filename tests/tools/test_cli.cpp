@@ -105,14 +105,14 @@ TEST_F(Cli, HomeSaveWritesATrackerThatTracks) {
         std::filesystem::remove(file);
         GTEST_SKIP() << "korvo-cli built without the rotator core";
     }
-    r = Korvo("track --home-file " + file.string() + " --interface demo --for 1.5 --at 2026-12-12T16:30:00");
+    r = Korvo("track --home-file " + file.string() + " --interface demo --for 1.5 --at 2026-12-12T16:30:00 --ephemeris standard");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
     const CliRun bad = Korvo("track --home-file " + file.string() + " --device /dev/korvo-no-such-device");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("/dev/korvo-no-such-device"), std::string::npos) << bad.err;
     // A Hamlib rotator: the dummy (model 1) needs no device and no pulses.
-    r = Korvo("track --home-file " + file.string() + " --interface hamlib --rot-model 1 --for 1.5 --at 2026-12-12T16:30:00");
+    r = Korvo("track --home-file " + file.string() + " --interface hamlib --rot-model 1 --for 1.5 --at 2026-12-12T16:30:00 --ephemeris standard");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
     const struct {

@@ -36,7 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(CliSources, EveryObjectAtTheFixedInstant) {
-    const CliRun r = Korvo("sources --at 2026-12-12T16:30:00 --home-file " KORVO_DATA_DIR "/EMEHome.DAT");
+    const CliRun r = Korvo("sources --at 2026-12-12T16:30:00 --ephemeris standard --home-file " KORVO_DATA_DIR "/EMEHome.DAT");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 28u);  // heading and 27 objects
