@@ -38,7 +38,10 @@ DopplerPanel::DopplerPanel(QWidget* parent) : QGroupBox(QStringLiteral("Radio Do
     Tx = new QLabel(this);
     Link = new QLabel(this);
     Link->setWordWrap(true);
-    for (QLabel* l : {Doppler, Rx, Tx}) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    for (QLabel* l : {Doppler, Rx, Tx}) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setMinimumWidth(140);
+    }
 
     auto* g = new QGridLayout(this);
     g->addWidget(Mode, 0, 0);
@@ -52,7 +55,7 @@ DopplerPanel::DopplerPanel(QWidget* parent) : QGroupBox(QStringLiteral("Radio Do
     g->addWidget(new QLabel(QStringLiteral("Tx"), this), 1, 3);
     g->addWidget(Tx, 1, 4);
     g->addWidget(Link, 2, 0, 1, 5);
-    g->setColumnStretch(0, 1);
+    g->setColumnStretch(5, 1);
 
     connect(Mode, &QComboBox::activated, this, [this] { ModeChosen(); });
     connect(Dial, &QLineEdit::editingFinished, this, [this] { DialFinished(); });
