@@ -83,9 +83,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     BitBtn4 = button(QStringLiteral("First "), QStringLiteral("Tx Period"));
     BitBtn9 = button(QStringLiteral("Sequence On"), QStringLiteral("Sequence display on/off"));
     BitBtn8 = button(QStringLiteral("Az/El  Mount"), QStringLiteral("Az/El or Polar Mount"));
-    EphemerisButton = button(QStringLiteral("Standard Ephemeris"),
-                             QStringLiteral("Moon and sun from the standard theory or from the precise "
-                                            "ephemeris (no refraction in either)"));
+    EphemerisButton = button(QString::fromUtf8(EphemerisCaption(Ephemeris)),
+                             QStringLiteral("Moon and sun from the precise ephemeris, or from the classic "
+                                            "theory, whose Doppler is off by up to about 50 m/s (no refraction "
+                                            "in either)"));
     ReceiverNoiseEdit = new NumEdit(this);
     ReceiverNoiseEdit->setDecimals(0);
     ReceiverNoiseEdit->setRange(0, static_cast<double>(MaxReceiverNoiseK));
@@ -246,8 +247,7 @@ void TForm3::FormActivate() {
     BitBtn10->setText(h.ClockMode == "U" ? QStringLiteral("UTC") : QStringLiteral("Local"));
     if (QAbstractButton* b = TxPeriodSelect->button(h.TxPeriod)) b->setChecked(true);
     BitBtn8->setText(h.MountType == 1 ? QStringLiteral("Az/El  Mount") : QStringLiteral("Polar  Mount"));
-    EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
-                                                                 : QStringLiteral("Standard Ephemeris"));
+    EphemerisButton->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
     if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
     loading_ = false;
@@ -364,8 +364,7 @@ void TForm3::BitBtn8Click() {
 // The ephemeris choice lives in its own settings file, not in the home record.
 void TForm3::EphemerisClick() {
     Ephemeris = Ephemeris == EphemerisMode::Precise ? EphemerisMode::Standard : EphemerisMode::Precise;
-    EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
-                                                                 : QStringLiteral("Standard Ephemeris"));
+    EphemerisButton->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
     SaveAppSettings();
 }
 

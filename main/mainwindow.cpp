@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/appsettings.h"
 #include "core/catalogue.h"
 #include "core/homedata.h"
 #include "core/planetdisplay.h"
@@ -25,6 +26,7 @@
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "main/dialogs.h"
+#include "main/dopplerpanel.h"
 #include "main/livetexts.h"
 #include "planning/stationdb.h"
 #include "widgets/grid.h"
@@ -325,8 +327,10 @@ void TGeneral::BuildUi() {
     for (QPushButton* b : {Get_File, Save_Data, BitBtn3, BitBtn2}) fl->addWidget(b);
     Panel14->setVisible(false);
 
+    Doppler = new DopplerPanel(central);
     auto* outer = new QVBoxLayout(central);
     outer->addLayout(top);
+    outer->addWidget(Doppler);
     outer->addWidget(Panel14);
     outer->addLayout(buttons);
     outer->addWidget(pg2_, 1);
@@ -414,8 +418,7 @@ void TGeneral::RelabelAxes() {
 void TGeneral::ShowFrequency() {
     Panel30->show(QString::number(static_cast<double>(std::fabs(Frequency) / 1000000.0L), 'g', 12) +
                   QStringLiteral(" MHz"));
-    EphemerisLabel->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
-                                                                : QStringLiteral("Standard Ephemeris"));
+    EphemerisLabel->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
 }
 
 void TGeneral::ClearDxTexts() {

@@ -16,6 +16,7 @@
 #include "main/mainwindow.h"
 #include "tracking/rotatordrive.h"
 #include "tracking/serialsetupwindow_hamlib.h"
+#include "tracking/serialsetupwindow_rig.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -140,11 +141,13 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     top->addWidget(ports);
     top->addLayout(flow);
     auto* outer = new QVBoxLayout;
-    // The Hamlib rotator's set-up stands beside the serial port's.
+    // The Hamlib rotator's set-up stands beside the serial port's, the radio's beside it.
     auto* sides = new QHBoxLayout(this);
     sides->addLayout(outer, 1);
     HamlibSetup = new HamlibSetupBox(this);
     sides->addWidget(HamlibSetup);
+    RigSetup = new RigSetupBox(this);
+    sides->addWidget(RigSetup);
     outer->addLayout(top);
     outer->addWidget(lists);
     outer->addWidget(options);

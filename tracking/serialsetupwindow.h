@@ -18,6 +18,7 @@ namespace korvo {
 
 class RotatorDrive;
 class HamlibSetupBox;
+class RigSetupBox;
 
 class TComScreen : public QDialog {
     Q_OBJECT
@@ -65,6 +66,7 @@ public:
     QLineEdit *DigitalTimer, *AnalogTimer, *PulseTimer, *ClockTimer;
     QPushButton *SaveData, *Default, *CloseButton;
     HamlibSetupBox* HamlibSetup;
+    RigSetupBox* RigSetup;
 
 protected:
     void reject() override;  // Esc

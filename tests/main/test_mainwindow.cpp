@@ -288,25 +288,27 @@ TEST_F(MainWindowTest, EphemerisModeSwitchesOnTheNextTickAndIsKept) {
     HomeStation.BandIndex = 8;  // 10 GHz, where the two theories differ by hundreds of hertz
     SelectBand();
     Ticks(2);
-    EXPECT_EQ(g->EphemerisLabel->text(), "Standard Ephemeris");
-    const ext standard = PathFigures.HomeEchoDoppler;
+    // A new working folder computes with the precise ephemeris.
+    EXPECT_EQ(g->EphemerisLabel->text(), "Precise Ephemeris");
+    const ext precise = PathFigures.HomeEchoDoppler;
     TForm3& f = *windows->Form3;
     f.FormActivate();
     f.EphemerisClick();
-    EXPECT_EQ(f.EphemerisButton->text(), "Precise Ephemeris");
-    Ticks(1);  // computes with the precise theory
-    EXPECT_GT(std::fabs(PathFigures.HomeEchoDoppler - standard), 5.0L);
+    const QString classic = QStringLiteral("Classic Theory (Doppler \u00b150 m/s)");
+    EXPECT_EQ(f.EphemerisButton->text(), classic);
+    Ticks(1);  // computes with the standard theory
+    EXPECT_GT(std::fabs(PathFigures.HomeEchoDoppler - precise), 5.0L);
     Ticks(1);
-    EXPECT_EQ(g->EphemerisLabel->text(), "Precise Ephemeris");
+    EXPECT_EQ(g->EphemerisLabel->text(), classic);
     // A restart reads the choice back; the home data record is untouched.
-    Ephemeris = EphemerisMode::Standard;
+    Ephemeris = EphemerisMode::Precise;
     EXPECT_EQ(LoadAppSettings(), AppSettingsStatus::Loaded);
-    EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
     EXPECT_EQ(std::filesystem::file_size("EMEHome.DAT"), 464u);
     f.EphemerisClick();
-    Ephemeris = EphemerisMode::Precise;
+    Ephemeris = EphemerisMode::Standard;
     LoadAppSettings();
-    EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
 }
 
 TEST_F(MainWindowTest, BandFiguresBesideTheSkyAndSpatialPanels) {

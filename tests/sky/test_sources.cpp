@@ -21,6 +21,8 @@ const QColor Grey(160, 160, 164);
 
 class SourcesTest : public korvo::test::WindowsTest {
 protected:
+    // These tests pin the classic theory's figures.
+    void BeforeWindows() override { Ephemeris = EphemerisMode::Standard; }
     void SetUp() override {
         korvo::test::WindowsTest::SetUp();
         ASSERT_EQ(HomeStation.Location, "Dwingeloo");
