@@ -17,6 +17,7 @@
 #include "core/appsettings.h"
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/planetdisplay.h"
 #include "core/services.h"
 #include "core/skytable.h"
@@ -845,6 +846,7 @@ void TAutoTrack::Save_DataClick() {
 
 void TAutoTrack::BitBtn2Click() { Panel52->setVisible(false); }
 
-void TAutoTrack::SaveDataClick() { SaveHomeData(); }
+// Shows what it writes and asks, as every save of the home data file.
+void TAutoTrack::SaveDataClick() { ConfirmAndSaveHomeData(); }
 
 }  // namespace korvo

@@ -18,6 +18,7 @@ namespace korvo {
 
 class RotatorDrive;
 class HamlibSetupBox;
+class NumEdit;
 
 class TComScreen : public QDialog {
     Q_OBJECT
@@ -62,7 +63,7 @@ public:
     QComboBox *BaudRate, *DataBits, *StopBits, *Parity;
     QButtonGroup *RadioGroup1, *RadioGroup2, *RadioGroup3;
     std::array<QCheckBox*, 8> CheckListBox1{};
-    QLineEdit *DigitalTimer, *AnalogTimer, *PulseTimer, *ClockTimer;
+    NumEdit *DigitalTimer, *AnalogTimer, *PulseTimer, *ClockTimer;
     QPushButton *SaveData, *Default, *CloseButton;
     HamlibSetupBox* HamlibSetup;
 
@@ -73,7 +74,7 @@ protected:
 private:
     void ChoosePort(int n, bool probeFirst);
     bool OpenReporting();
-    void TimerChange(QLineEdit* edit, int32_t& field);
+    void TimerChange(NumEdit* edit, int32_t& field);
     bool showing_ = false;  // settings are being shown: no change handlers
 };
 
