@@ -189,6 +189,13 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     outer->addLayout(g);
     outer->addLayout(b);
 
+    const std::pair<QWidget*, const char*> names[] = {
+        {PBNumEdit4, "PBNumEdit4"}, {PBNumEdit1, "PBNumEdit1"}, {PBNumEdit2, "PBNumEdit2"}, {Edit4, "Edit4"},
+        {PBNumEdit3, "PBNumEdit3"}, {PBNumEdit5, "PBNumEdit5"}, {PBNumEdit6, "PBNumEdit6"}, {Edit8, "Edit8"},
+        {Edit9, "Edit9"},           {Edit10, "Edit10"},         {PBNumEdit7, "PBNumEdit7"}, {PBNumEdit8, "PBNumEdit8"},
+        {ReceiverNoiseEdit, "ReceiverNoiseEdit"}};
+    for (const auto& [w, name] : names) w->setObjectName(QLatin1String(name));
+
     connect(PBNumEdit7, &NumEdit::valueChanged, this, [this] { PBNumEdit7Change(); });
     connect(PBNumEdit8, &NumEdit::valueChanged, this, [this] { PBNumEdit8Change(); });
     connect(Edit4, &FieldEdit::taken, this, &TForm3::Edit4Enter);
