@@ -50,14 +50,16 @@ std::string HomeSaveQuestion() {
     return q;
 }
 
-bool ConfirmAndSaveHomeData() {
+bool HomeRecordRefused() {
     const std::string bad = ImpossibleHomeField(RecordFromShared());
-    if (!bad.empty()) {
-        Messages().Error("The home data was not saved: it holds an impossible " + bad +
-                         ", and the file would be refused when it is loaded.");
-        return false;
-    }
-    if (!Messages().Confirm(HomeSaveQuestion())) return false;
+    if (bad.empty()) return false;
+    Messages().Error("The home data was not saved: it holds an impossible " + bad +
+                     ", and the file would be refused when it is loaded.");
+    return true;
+}
+
+bool ConfirmAndSaveHomeData() {
+    if (HomeRecordRefused() || !Messages().Confirm(HomeSaveQuestion())) return false;
     return SaveHomeData();
 }
 

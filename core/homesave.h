@@ -10,8 +10,10 @@ namespace korvo {
 // The question, with the home station, band, planner limits and the rotator
 // settings that the save would write.
 std::string HomeSaveQuestion();
-// Refuses (one error naming the field) a record the loader would refuse;
-// otherwise asks (Messages().Confirm) and saves on Yes. True when the file
+// True, after one error naming the field, when the shared home record holds
+// a value its loader would refuse: such a record is written nowhere.
+bool HomeRecordRefused();
+// Refuses a record the loader would refuse; otherwise asks (Messages().Confirm) and saves on Yes. True when the file
 // was written.
 bool ConfirmAndSaveHomeData();
 

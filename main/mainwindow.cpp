@@ -17,6 +17,7 @@
 
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/planetdisplay.h"
 #include "core/planets.h"
 #include "core/services.h"
@@ -685,7 +686,7 @@ void TGeneral::Save_DataClick() {
     const QString file = Dialogs().SaveFile(this, QDir::currentPath());
     if (file.isEmpty()) return;
     HomeDialogFile = file;
-    SaveHomeDataAs(file.toStdString());
+    if (!HomeRecordRefused()) SaveHomeDataAs(file.toStdString());  // the dialog asked before overwriting
 }
 
 void TGeneral::BitBtn3Click() {

@@ -839,7 +839,7 @@ void TAutoTrack::Save_DataClick() {
     const QString file = Dialogs().SaveFile(this, QDir::currentPath());
     if (!file.isEmpty()) {
         HomeDialogFile = file;
-        SaveHomeDataAs(file.toStdString());
+        if (!HomeRecordRefused()) SaveHomeDataAs(file.toStdString());  // the dialog asked before overwriting
     }
     Panel52->setVisible(false);
 }

@@ -368,6 +368,27 @@ TEST_F(MainWindowTest, AzelFileFollowsTheSwitchOfTheHomeSetup) {
     AzelFileEnabled = false;
 }
 
+// A home data file that is there but cannot be read is said to be so, with
+// the reason, not reported missing.
+class UnreadableHomeData : public test::WindowsTest {
+protected:
+    std::vector<std::string> DataFiles() const override { return {}; }
+    void BeforeWindows() override { std::filesystem::create_directory("EMEHome.DAT"); }
+};
+
+TEST_F(UnreadableHomeData, IsReportedWithItsReason) {
+    ASSERT_FALSE(messages.log.empty());
+    bool said = false;
+    for (const auto& m : messages.log) {
+        EXPECT_NE(m.text, "File not found");
+        if (m.kind == 'E' && m.text.find("Could not read") != std::string::npos &&
+            m.text.find("EMEHome.DAT: not a regular file") != std::string::npos)
+            said = true;
+    }
+    EXPECT_TRUE(said) << messages.log[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory("EMEHome.DAT")) << "nothing was written over it";
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
