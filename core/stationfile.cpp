@@ -715,6 +715,7 @@ std::string ImpossibleStationCell(const StationTable& t, int row) {
 bool StationRowUsable(const StationTable& t, int row) {
     const std::string bad = ImpossibleStationCell(t, row);
     if (bad.empty()) return true;
+    // Counted as the grid's row headings count, from 1 at the title row.
     Messages().Warning("The station " + t.Cell(ColCallSign, row) + " (row " + std::to_string(row + 1) +
                        ") holds an impossible " + bad + "\rIt is not used");
     return false;
