@@ -6,6 +6,7 @@
 
 #include "core/planetdisplay.h"
 #include "main/livetexts.h"
+#include "sky/userpositionwindow.h"
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
 #include "widgets/numedit.h"
@@ -117,6 +118,34 @@ TEST_F(ComScreen, OnlyTheSaveButtonSavesAndItAsks) {
     messages.answers = "Y";
     com->SaveData->click();
     EXPECT_EQ(ReadHomeDataRecord("EMEHome.DAT").Record.ClockTimer, 250);
+}
+
+// Every command that writes the home data file shows what it writes and asks:
+// No leaves the file as it was, Yes writes the settings in force.
+TEST_F(ComScreen, EverySaveOfTheHomeDataAsksFirst) {
+    const struct {
+        const char* name;
+        QPushButton* button;
+    } saves[] = {{"Save ComPort configuration", com->SaveData},
+                 {"Save as Home Data (auto track)", at->SaveData},
+                 {"Save Data (RA/Dec input)", windows->Form4->SaveData}};
+    korvo::Tracker.ParkAz = 123;
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.name);
+        const auto before = ReadHomeDataRecord("EMEHome.DAT").Record;
+        messages.log.clear();
+        messages.answers = "N";
+        c.button->click();
+        ASSERT_EQ(messages.log.size(), 1u);
+        EXPECT_EQ(messages.log[0].kind, 'C');
+        EXPECT_NE(messages.log[0].text.find("park 123°"), std::string::npos) << messages.log[0].text;
+        EXPECT_EQ(ReadHomeDataRecord("EMEHome.DAT").Record, before);
+        messages.answers = "Y";
+        c.button->click();
+        EXPECT_EQ(ReadHomeDataRecord("EMEHome.DAT").Record.ParkAz, 123);
+        std::string err;
+        ASSERT_TRUE(WriteHomeDataRecord("EMEHome.DAT", before, err)) << err;
+    }
 }
 
 TEST_F(ComScreen, ResetKeepsTheClockTimerAndUnticksEveryOption) {
