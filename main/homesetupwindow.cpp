@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 #include "core/appsettings.h"
 #include "core/azelfile.h"
@@ -39,7 +40,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     auto whole = [this](int32_t HomeDataRecord::*field, const char* name) {
         auto* e = new NumEdit(this);
         e->setDecimals(0);
-        e->setRange(0, 1e9);  // the hemisphere letter carries the sign
+        // Only what an integer holds: the rest (a sign, 91°, 60') is the loader's to refuse.
+        e->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         e->setFieldName(QString::fromLatin1(name));
         e->setFixedWidth(44);
         e->setCheck([field](ext v) {

@@ -60,6 +60,7 @@ TEST_F(HomeSetup, FieldsTakeOnlyWhatTheLoaderTakes) {
         {f->PBNumEdit4, "91", false, [&] { return h.LatDeg != 91; }},
         {f->PBNumEdit4, "", false, [&] { return h.LatDeg != 0; }},  // empty is no 0
         {f->PBNumEdit4, "-5", false, [&] { return h.LatDeg >= 0; }},
+        {f->PBNumEdit4, "4294967338", false, [&] { return h.LatDeg != 42; }},  // no wrap to 42
         {f->PBNumEdit4, "33", true, [&] { return h.LatDeg == 33; }},
         {f->PBNumEdit1, "60", false, [&] { return h.LatMin != 60; }},
         {f->PBNumEdit1, "180", false, [&] { return h.LatMin != 180; }},
