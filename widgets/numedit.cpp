@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/emefigures.h"
 
@@ -54,7 +55,12 @@ void NumEdit::setRange(double min, double max) {
     if (value_ < min || value_ > max) setValue(std::clamp<ext>(value_, min, max));
 }
 
-int32_t NumEdit::intValue() const { return int32_t(std::lround(double(value_))); }
+// Clamped rather than wrapped: a huge value never turns into a small valid one.
+int32_t NumEdit::intValue() const {
+    const double v = std::clamp<double>(std::round(double(value_)), std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::max());
+    return int32_t(v);
+}
 
 void NumEdit::setValue(ext v, bool notify) {
     if (!std::isfinite(v)) v = 0;
