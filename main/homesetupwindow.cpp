@@ -267,7 +267,7 @@ void TForm3::FormActivate() {
     BitBtn8->setText(h.MountType == 1 ? QStringLiteral("Az/El  Mount") : QStringLiteral("Polar  Mount"));
     EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
                                                                  : QStringLiteral("Standard Ephemeris"));
-    ReceiverNoiseEdit->setValue(ReceiverNoiseK);
+    if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
     loading_ = false;
 }

@@ -17,7 +17,6 @@
 #include "main/mainwindow.h"
 #include "tracking/rotatordrive.h"
 #include "tracking/serialsetupwindow_hamlib.h"
-#include "widgets/numedit.h"
 #include "widgets/screens.h"
 
 namespace korvo {

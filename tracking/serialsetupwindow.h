@@ -13,12 +13,12 @@
 #include <array>
 
 #include "tracking/serialport.h"
+#include "widgets/numedit.h"
 
 namespace korvo {
 
 class RotatorDrive;
 class HamlibSetupBox;
-class NumEdit;
 
 class TComScreen : public QDialog {
     Q_OBJECT
