@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/services.h"
 #include "tracking/autotracker.h"
+#include "tracking/hamlibvalues.h"
 
 namespace korvo {
 
@@ -174,7 +176,7 @@ void HamlibDrive::ReportRefusal() {
     ++refusalsReported_;
     StopAll();
     EndTrackingMoves(s_);
-    Messages().Error(reading_.LastRefusal + "\r" + kHamlibRefusedText);
+    Messages().Error(reading_.LastRefusal + "\r" + kHamlibStoppedText);
 }
 
 void HamlibDrive::StopAll() {
@@ -223,10 +225,18 @@ void HamlibDrive::CheckEndStops() {
         elAtStop = l.El.Usable() && beyond(el, l.El, kRestSlackDeg) && !beyond(beforeEl_, l.El, kRestSlackDeg);
     }
     if (!azAtStop && !elAtStop) return;
+    const bool tracking = s_.AutoTrackOn || s_.ParkMoveActive;
     StopAll();
-    if (s_.AutoTrackOn) s_.WindowsArmed = false;
-    s_.AutoTrackOn = false;
+    EndTrackingMoves(s_);
     StartInhibits(azAtStop, elAtStop);
+    // Tracking never ends unexplained; a held arrow's stop is the operator's own.
+    if (!tracking) return;
+    const char* which = azAtStop ? (az >= l.Az.Hi ? "CW" : "CCW") : (el >= l.El.Hi ? "Up" : "Down");
+    const double at = azAtStop ? (az >= l.Az.Hi ? l.Az.Hi : l.Az.Lo) : (el >= l.El.Hi ? l.El.Hi : l.El.Lo);
+    char text[160];
+    std::snprintf(text, sizeof text, "The rotator reached the %s end stop (%.0f°) at %s", which, at,
+                  PositionText(az, el).c_str());
+    Messages().Warning(std::string(text) + "\r" + kHamlibStoppedText);
 }
 
 void HamlibDrive::StartInhibits(bool az, bool el) {

@@ -27,7 +27,8 @@ inline constexpr double kHamlibOnTargetDeg = 0.05;
 inline constexpr double kHamlibArrivalDeg = 0.5;
 inline constexpr const char* kHamlibSilentText =
     "No position from the Hamlib rotator for 5 seconds\rThe motors are stopped and auto tracking is off";
-inline constexpr const char* kHamlibRefusedText = "The motors are stopped and auto tracking is off";
+// The second line of the messages that end tracking (a refusal, an end stop).
+inline constexpr const char* kHamlibStoppedText = "The motors are stopped and auto tracking is off";
 
 struct AxisLimits {
     double Lo = 0, Hi = 0;

@@ -134,6 +134,7 @@ TEST_F(HamlibTrackFaults, AMoveRunningPastTheEndStopIsStopped) {
     const TrackRun r = Track("2", QString::fromStdString(fake.Address()), 6);
     EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_NE(r.out.find("(end stop: tracking off)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("The rotator reached the CW end stop (10°)"), std::string::npos) << r.err;
     EXPECT_EQ(fake.MotionCommands().back(), "S");
     EXPECT_LT(fake.Where().first, 11.0) << "stopped at the CW stop of 10, one reading past it at most";
     EXPECT_GT(fake.Where().first, 9.5);
