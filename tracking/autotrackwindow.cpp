@@ -98,6 +98,7 @@ TAutoTrack::TAutoTrack(TickSource tick, QWidget* parent)
         DrawState();
     };
     s.AutoTrackDriveStep = [this] { DriveStep(); };
+    s.AntennaTracking = [] { return AutoTrackScreenActive && RotatorState.AutoTrackOn; };
     s.RefreshAutoTrackPlanet = [this] { RefreshPlanet(); };
     // A home data file loaded elsewhere: show its settings here too.
     s.RefreshAfterHomeLoad = [this, before = s.RefreshAfterHomeLoad] {
@@ -118,6 +119,7 @@ TAutoTrack::~TAutoTrack() {
     s.RestartAutoTrack = nullptr;
     s.StopRotatorMotors = nullptr;
     s.AutoTrackDriveStep = nullptr;
+    s.AntennaTracking = nullptr;
     s.RefreshAutoTrackPlanet = nullptr;
     s.RefreshAfterHomeLoad = nullptr;
 }

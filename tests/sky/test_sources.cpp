@@ -180,6 +180,7 @@ TEST_F(SourcesTest, UserRowOpensTheInputAndItsPositionIsFollowed) {
     f4->DecDeg->setFocus();
     f4->DecDeg->selectAll();
     QTest::keyClicks(f4->DecDeg, "45");
+    emit f4->DecDeg->editingFinished();
     f9->Timer1Timer();
     EXPECT_EQ(Cell(4, 19), "45.00");
     f9->ProfGrid1DblClick();
@@ -215,10 +216,12 @@ namespace {
 
 class UserInputTest : public SourcesTest {
 protected:
+    // Typed and finished, as leaving the field finishes it.
     void Type(NumEdit* e, const char* text) {
         e->setFocus();
         e->selectAll();
         QTest::keyClicks(e, text);
+        emit e->editingFinished();
     }
 };
 
