@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct HamlibFaultCase {
     const char* told;    // what the telling says (a part of it)
     double withinSeconds;  // how soon, from the start
 };
+
+inline void PrintTo(const HamlibFaultCase& c, std::ostream* os) { *os << c.name; }
 
 inline FakeRotctldScript Script(void (*edit)(FakeRotctldScript&)) {
     FakeRotctldScript s;
