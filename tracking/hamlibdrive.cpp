@@ -33,10 +33,9 @@ double WrapHalfTurn(double deg) {
 
 DriveLimits TighterLimits(const HamlibReading& rotator, const TTrackerSettings& op) {
     DriveLimits l;
-    if (rotator.LimitsKnown) {
-        l.Az = {rotator.MinAz, rotator.MaxAz};
-        l.El = {rotator.MinEl, rotator.MaxEl};
-    }
+    // Each axis of the rotator's own range counts where it gave one that can be true.
+    if (rotator.AzLimitsKnown) l.Az = {rotator.MinAz, rotator.MaxAz};
+    if (rotator.ElLimitsKnown) l.El = {rotator.MinEl, rotator.MaxEl};
     if (op.CCWStop < op.CWStop) {
         l.Az.Lo = std::max(l.Az.Lo, double(op.CCWStop));
         l.Az.Hi = std::min(l.Az.Hi, double(op.CWStop));

@@ -52,6 +52,7 @@ HamlibLinkStatus HamlibTrackLink::Status() const {
     if (r.OpenFailed) return {"Rotator NOT open", Look::Bad, r.LastError};
     if (drive_.Silent()) return {"Rotator open, no position", Look::Bad, r.LastError};
     if (r.Linked && drive_.HaveReading()) return {"Rotator open", Look::Good, {}};
+    if (r.Linked && r.Impossible > 0) return {"Rotator open, no position", Look::Bad, r.LastError};
     return {"Opening the rotator", Look::Waiting, r.LastError};
 }
 

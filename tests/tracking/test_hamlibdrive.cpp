@@ -46,7 +46,7 @@ TEST(HamlibAzimuth, EachRangeIsCommandedTheShorterWayInsideIt) {
 
 TEST(HamlibLimits, TheTighterOfOperatorAndRotatorHolds) {
     HamlibReading rot;
-    rot.LimitsKnown = true;
+    rot.LimitsKnown = rot.AzLimitsKnown = rot.ElLimitsKnown = true;
     rot.MinAz = -180;
     rot.MaxAz = 450;
     rot.MinEl = 0;
