@@ -71,6 +71,8 @@ TEST_F(Retarget, UserPositionTypedWhileAnotherObjectIsTrackedIsOnlyKept) {
     EXPECT_TRUE(messages.log.empty());
     sources->ProfGrid1DblClick();
     EXPECT_EQ(SourceIndex, kUser) << "the double click chooses it";
+    Cycle();
+    EXPECT_TRUE(RotatorState.AutoTrackOn) << "and tracking goes on, towards it";
 }
 
 // Tracked, a new position moves the antenna only when the operator agrees;
