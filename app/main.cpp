@@ -1,13 +1,17 @@
 // KORVO ZELPHAR: creates the windows in their fixed order and runs the
 // message loop. The main window is the application's main form.
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/datafolder.h"
 #include "app/infooptions.h"
+#include "app/startup.h"
 #include "app/windows.h"
 #include "core/appsettings.h"
+#include "core/atomicfile.h"
 #include "core/version.h"
 #include "widgets/messagebox.h"
 #if HAVE_KORVO_TRACKING
@@ -43,10 +47,21 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(KORVO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Read before the data folder is entered, so a relative file name means
+    // the folder the operator started the program from.
+    const korvo::StartOptions start = korvo::ReadStartOptions(QCoreApplication::arguments());
+    if (!start.error.isEmpty()) {
+        std::fprintf(stderr, "korvo: %s\n", qPrintable(start.error));
+        return 2;
+    }
+
     korvo::QtMessageService messages;
     korvo::SetMessageService(&messages);
     const std::string folderMessage =
         korvo::EnterDataFolder(QCoreApplication::applicationDirPath().toStdString());
+    // Saves that were cut short (a kill, a power cut) leave their temporary
+    // files in the working folder; nothing of this run has saved yet.
+    korvo::RemoveStaleTemporaries(QDir::currentPath().toStdString());
     korvo::LoadAppSettings();
 
     korvo::AppWindows windows;
@@ -68,12 +83,13 @@ int main(int argc, char** argv) {
     exitPort = &windows.ComScreen->ComPort1;
     std::atexit(StopMotorsAtExit);
 #endif
-    // The data folder's message comes first, inside the event loop, over the
-    // main window (messages never wait for an answer); the windows read their
-    // files after it.
-    QTimer::singleShot(0, &app, [&windows, &folderMessage] {
+    // The windows first, then the data folder's message over the main window
+    // (messages never wait for an answer; a signal while one shows still ends
+    // the program); the windows read their files after it.
+    QTimer::singleShot(0, &app, [&windows, &folderMessage, &start] {
         windows.Start();
         if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
+        if (!start.importFile.isEmpty()) korvo::ImportAtStart(windows, start.importFile);
     });
     const int rc = app.exec();
 #if HAVE_KORVO_TRACKING

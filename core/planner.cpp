@@ -5,12 +5,14 @@
 #include <cmath>
 #include <optional>
 
+#include "core/doppler.h"
 #include "core/emefigures.h"
 #include "core/ephemeris.h"
 #include "core/interpolation.h"
 #include "core/moonview.h"
 #include "core/precise.h"
 #include "core/skytable.h"
+#include "core/trackerranges.h"
 #include "core/updatenow.h"
 #include "core/worksave.h"
 
@@ -18,7 +20,6 @@ namespace korvo {
 
 namespace {
 
-constexpr ext SpeedOfLight = 3e8L;
 constexpr int64_t MinutesPerDay = 1440;
 constexpr const char* MonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -275,11 +276,11 @@ private:
         const ext homeElevation = StartMoonView(homeLat_, homeLon_);
         if (!(std::trunc(RadToDeg2(homeElevation)) > in_.MinHomeElevation)) return false;
         f.Home = FinishMoonView();
-        f.HomeEcho = 2 * f.Home.RangeRate * Frequency / SpeedOfLight;
+        f.HomeEcho = DopplerShiftHz(2 * f.Home.RangeRate, -Frequency);
         if (in_.DxSelected) {
             f.Dx = ViewMoonFrom(dxLat_, dxLon_);
             if (!(RadToDeg2(f.Dx.TopoElevation) > in_.MinDxElevation)) return false;
-            f.DxEcho = (f.Home.RangeRate + f.Dx.RangeRate) * Frequency / SpeedOfLight;
+            f.DxEcho = DopplerShiftHz(f.Home.RangeRate + f.Dx.RangeRate, -Frequency);
             f.Spatial = SpatialOffsetFrom(f.Home.Parallactic, f.Dx.Parallactic);
             // Whole degrees, halves to the even neighbour.
             if (std::rint(std::fabs(f.Spatial)) > in_.MaxSpatialOffset) return false;
@@ -620,15 +621,17 @@ bool SunNearMoon(ext sunAzDeg, ext sunElDeg, ext moonAzDeg, ext moonElDeg, ext b
     return (dAz < beamWidthDeg && dEl < beamWidthDeg) || (dAz < 0.5L && dEl < 0.5L);
 }
 
-int32_t StepUp(int32_t minutes) {
-    minutes += minutes < 5 ? 1 : 5;
-    return minutes < 1 ? 5 : minutes;
+namespace {
+// The arrows' rule: a value below 1 becomes 5; none goes beyond one step a day.
+int32_t ArrowStep(int64_t minutes) {
+    if (minutes < 1) return 5;
+    return static_cast<int32_t>(std::min<int64_t>(minutes, static_cast<int64_t>(PlanStepRange.Hi)));
 }
+}  // namespace
 
-int32_t StepDown(int32_t minutes) {
-    minutes -= minutes > 5 ? 5 : 1;
-    return minutes < 1 ? 5 : minutes;
-}
+int32_t StepUp(int32_t minutes) { return ArrowStep(int64_t(minutes) + (minutes < 5 ? 1 : 5)); }
+
+int32_t StepDown(int32_t minutes) { return ArrowStep(int64_t(minutes) - (minutes > 5 ? 5 : 1)); }
 
 ext ElevationUp(ext deg) { return deg + 0.5L; }
 ext ElevationDown(ext deg) { return deg > 0 ? deg - 0.5L : 0; }

@@ -194,7 +194,8 @@ void AppendPlanRowCsv(std::string& out, const TPlanRow& row);
 // Degrees; azimuths either side of north are compared across it.
 bool SunNearMoon(ext sunAzDeg, ext sunElDeg, ext moonAzDeg, ext moonElDeg, ext beamWidthDeg);
 
-// The arrows of the limits panel and their texts.
+// The arrows of the limits panel and their texts. The increment's arrows give
+// 1..1440 minutes whatever they start from.
 int32_t StepUp(int32_t minutes);
 int32_t StepDown(int32_t minutes);
 ext ElevationUp(ext deg);

@@ -90,21 +90,34 @@ void QtMessageService::Show(int icon, const std::string& text) {
     box->show();
 }
 
-bool QtMessageService::Confirm(const std::string& text) {
-    QPointer<QMessageBox> box =
-        MakeBox(Owner(), QMessageBox::Question, displayText(text), QMessageBox::Yes | QMessageBox::No);
-    box->setDefaultButton(QMessageBox::No);
-    int answer = QMessageBox::No;
+int QtMessageService::WaitForAnswer(int buttons, int fallback, const std::string& text) {
+    QPointer<QMessageBox> box = MakeBox(Owner(), QMessageBox::Question, displayText(text),
+                                        QMessageBox::StandardButtons(buttons));
+    box->setDefaultButton(static_cast<QMessageBox::StandardButton>(fallback));
+    int answer = fallback;
     QEventLoop loop;
     QObject::connect(box, &QMessageBox::buttonClicked, &loop, [&answer, box](QAbstractButton* b) {
         if (box) answer = box->standardButton(b);
     });
     QObject::connect(box, &QMessageBox::finished, &loop, &QEventLoop::quit);
-    // A box deleted with its window (the window closed meanwhile) answers No.
+    // A box deleted with its window (the window closed meanwhile) gives the
+    // cautious answer, as closing the box does.
     QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
     box->show();
     loop.exec(QEventLoop::DialogExec);
-    return answer == QMessageBox::Yes;
+    return answer;
+}
+
+bool QtMessageService::Confirm(const std::string& text) {
+    return WaitForAnswer(QMessageBox::Yes | QMessageBox::No, QMessageBox::No, text) == QMessageBox::Yes;
+}
+
+IMessageService::Answer QtMessageService::Ask(const std::string& text) {
+    switch (WaitForAnswer(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel, text)) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+    }
 }
 
 void QtMessageService::Warning(const std::string& text) { Show(QMessageBox::Warning, text); }

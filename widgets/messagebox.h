@@ -19,7 +19,8 @@ class QMessageBox;
 
 namespace korvo {
 
-// Confirm is a question with Yes and No, Error the critical box. "\r" in the
+// Confirm is a question with Yes and No, Ask one with Yes, No and Cancel,
+// Error the critical box. "\r" in the
 // texts breaks lines; the title is the application's name.
 class QtMessageService : public IMessageService {
 public:
@@ -29,6 +30,7 @@ public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
 
     bool Confirm(const std::string& text) override;
+    Answer Ask(const std::string& text) override;
     void Warning(const std::string& text) override;
     void Information(const std::string& text) override;
     void Error(const std::string& text) override;
@@ -44,6 +46,9 @@ public:
 
 private:
     void Show(int icon, const std::string& text);
+    // Shows a question with `buttons` over its window and waits, every timer
+    // running, for the button pressed; `fallback` when the box goes unanswered.
+    int WaitForAnswer(int buttons, int fallback, const std::string& text);
     void RememberActiveWindow();
 
     QPointer<QWidget> parent_;

@@ -8,6 +8,7 @@
 #include "core/emefigures.h"
 #include "core/planner.h"
 #include "core/skytable.h"
+#include "core/trackerranges.h"
 #include "tools/cli/cli.h"
 
 namespace korvo::cli {
@@ -36,9 +37,7 @@ struct ListingOptions {
         if (!from || !to) throw UsageError("--from and --to are required");
         station.Apply();
         // The sky temperature column reads the table of the working folder.
-        const std::string path = skyFile ? *skyFile : std::string(SkyDataFileName);
-        if (std::filesystem::exists(path)) ReadSkyTable(path);
-        else if (skyFile) throw UsageError("sky file not found: " + *skyFile);
+        ReadSkyOption(skyFile);
     }
 
     TPlannerInputs Inputs() const {
@@ -106,7 +105,8 @@ int RunPlan(Args& a) {
     opts.Read(a, [&](Args& w) {
         if (w.Take("--step")) {
             step = w.NextInt("increment");
-            if (*step < 1) throw UsageError("the increment must be at least 1 minute");
+            if (*step < 1 || !PlanStepRange.Holds(*step))
+                throw UsageError("the increment must be 1..1440 minutes");
         } else if (w.Take("--min-home-el")) {
             minHome = NonNegative(w, "minimum home elevation");
         } else if (w.Take("--min-dx-el")) {
@@ -140,14 +140,14 @@ int RunRiseSetCommand(Args& a) {
 
 const Register plan({"plan",
                      "plan --from YYYY-MM-DD --to YYYY-MM-DD [--step MIN] [--min-home-el DEG] [--min-dx-el DEG] "
-                     "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N] "
-                     "[--sky-file FILE] [--tr K] [--sort-dgrd] [--precise]   (without a home file: step 5, limits 0, 0 "
+                     "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N|MHZ] "
+                     "[--sky-file FILE] [--tr K] [--sort-dgrd] [--ephemeris standard|precise]   (without a home file: step 5, limits 0, 0 "
                      "and 90)",
                      RunPlan});
 
 const Register riseset({"riseset",
                         "riseset moon|sun --from YYYY-MM-DD --to YYYY-MM-DD [--home-file FILE | --home LAT LON "
-                        "ZONE] [--dx LAT LON ZONE] [--precise]",
+                        "ZONE] [--dx LAT LON ZONE] [--ephemeris standard|precise]",
                         RunRiseSetCommand});
 
 }  // namespace
