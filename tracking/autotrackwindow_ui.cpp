@@ -1,5 +1,6 @@
 // The auto-track window's controls, their layout and their connections.
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -8,11 +9,31 @@
 
 #include "tracking/autotrackwindow.h"
 #include "tracking/autotrackwindow_look.h"
+#include "widgets/messagebox.h"
 #include "widgets/screenfit.h"
 
 namespace korvo {
 
 using namespace look;
+
+namespace {
+
+// A numeric field has no use for a space: there, too, Space stops the motors.
+class SpaceIsStop : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+            e->ignore();  // not the field's: the window's shortcut takes it
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+}  // namespace
 
 QIcon TAutoTrack::Glyph(const QString& file, int direction, bool on) {
     QPixmap pm(file);
@@ -399,16 +420,19 @@ void TAutoTrack::BuildUi() {
     outer->addWidget(Panel43, 1);
     outer->addWidget(Panel49, 0);
 
-    // Space and Esc stop the motors wherever the keyboard is in this window
-    // (a field that takes a space keeps it), and the window says so beside
-    // the button. The row of these commands stays in view at every size.
+    // Space and Esc stop the motors wherever the keyboard is in this window,
+    // and the window says so beside the button. The row of these commands
+    // stays in view at every size.
     StopMotors->setToolTip(QStringLiteral("Stop both motors (Space or Esc)"));
     StopKeysHint = new QLabel(QStringLiteral("Space or Esc: Stop Motors"), central);
     for (const QKeySequence key : {QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Escape)}) {
         auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, &TAutoTrack::StopMotorsClick);
     }
+    auto* spaceIsStop = new SpaceIsStop(this);
+    for (NumEdit* field : findChildren<NumEdit*>()) field->installEventFilter(spaceIsStop);
     Exit->setToolTip(QStringLiteral("Close the auto-track window and return to the main window"));
+    SetNeverBlocked(this);  // no message box ever keeps Stop Motors from answering
     ScrollWhenSmall(this, {AutoControl, StopMotors, StopKeysHint, Exit});
 
     // ---- wiring

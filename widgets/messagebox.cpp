@@ -11,6 +11,7 @@ namespace korvo {
 namespace {
 
 const char* const kServiceBox = "korvoMessageBox";
+const char* const kNeverBlocked = "korvoNeverBlocked";
 
 QString Title() {
     const QString name = QApplication::applicationDisplayName();
@@ -33,13 +34,17 @@ QMessageBox* MakeBox(QWidget* owner, QMessageBox::Icon icon, const QString& text
     auto* box = new QMessageBox(icon, Title(), text, buttons, owner);
     box->setProperty(kServiceBox, true);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // Blocks the window it belongs to and nothing else; without an owner it
-    // blocks nothing.
-    box->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+    // A notice blocks nothing; a question blocks the window it belongs to,
+    // unless that window must stay usable.
+    const bool question = icon == QMessageBox::Question;
+    box->setWindowModality(question && owner && !owner->property(kNeverBlocked).toBool() ? Qt::WindowModal
+                                                                                           : Qt::NonModal);
     return box;
 }
 
 }  // namespace
+
+void SetNeverBlocked(QWidget* window) { window->setProperty(kNeverBlocked, true); }
 
 QtMessageService::QtMessageService(QWidget* parent) : parent_(parent) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

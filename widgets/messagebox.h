@@ -1,11 +1,13 @@
 // The operator's message boxes, shown with Qt.
 //
 // A box belongs to the window that raised it (the window the operator works
-// in): it is shown over that window and blocks only that window, so the live
-// display, the tracking cycle and the other windows go on while it is open.
-// Warnings, information and errors return at once (a box raised from a
-// timer's tick must not stop that timer); a confirmation waits for its answer
-// in a local event loop, in which every timer keeps running.
+// in) and is shown over it, so the live display, the tracking cycle and the
+// other windows go on while it is open. Warnings, information and errors
+// block nothing and return at once (a box raised from a timer's tick must
+// not stop that timer); a question blocks only its window and waits for its
+// answer in a local event loop, in which every timer keeps running. A window
+// marked with SetNeverBlocked (the auto-track window, whose Stop Motors must
+// always answer) is not blocked even by a question.
 #pragma once
 
 #include <QList>
@@ -22,6 +24,9 @@ namespace korvo {
 // Confirm is a question with Yes and No, Ask one with Yes, No and Cancel,
 // Error the critical box. "\r" in the
 // texts breaks lines; the title is the application's name.
+// Questions raised over `window` leave it usable.
+void SetNeverBlocked(QWidget* window);
+
 class QtMessageService : public IMessageService {
 public:
     // `parent` is the window boxes go to when no window of the program is

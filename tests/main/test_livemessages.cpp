@@ -55,7 +55,7 @@ TEST_F(LiveMessagesTest, AWarningFromTheTickLeavesTheClockRunning) {
     QMessageBox* box = QtMessageService::OpenBoxes().first();
     EXPECT_NE(box->text().indexOf(QStringLiteral("differ from this computer's local time")), -1);
     EXPECT_EQ(box->parentWidget(), g);
-    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
     EXPECT_TRUE(ClockMoves(3, [box] { return box->isVisible(); }));
     EXPECT_TRUE(g->Timer1->isActive());
 }

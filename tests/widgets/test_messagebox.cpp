@@ -113,12 +113,12 @@ TEST(QtMessageService, BoxesShowTheTextWithLineBreaksUnderTheProgramName) {
     }
 }
 
-TEST_F(TwoWindows, ABoxBelongsToTheWindowThatRaisedItAndBlocksOnlyThatWindow) {
+TEST_F(TwoWindows, ABoxBelongsToTheWindowThatRaisedItAndANoticeBlocksNothing) {
     Activate(b);
     service.Warning("from B");
     Seen seen = Answer(WaitForBox(), QMessageBox::Ok);
     EXPECT_EQ(seen.owner, &b);
-    EXPECT_EQ(seen.modality, Qt::WindowModal);
+    EXPECT_EQ(seen.modality, Qt::NonModal);
 
     // Raised while no window of the program is active (a tick's message while
     // the operator works in another program): the window worked in last.
@@ -156,6 +156,16 @@ TEST_F(TwoWindows, AConfirmationLeavesTimersRunningAndAnswersNoWhenItsWindowGoes
         delete gone;
     });
     EXPECT_FALSE(service.Confirm("Overwrite?"));
+}
+
+TEST_F(TwoWindows, AQuestionOverAWindowThatMustStayUsableBlocksNothing) {
+    korvo::SetNeverBlocked(&b);
+    Activate(b);
+    Seen seen;
+    QTimer::singleShot(0, [&] { seen = Answer(WaitForBox(), QMessageBox::No); });
+    EXPECT_FALSE(service.Confirm("Move the antenna?"));
+    EXPECT_EQ(seen.owner, &b);
+    EXPECT_EQ(seen.modality, Qt::NonModal);
 }
 
 TEST_F(TwoWindows, TheSameMessageStillOpenIsNotStacked) {
