@@ -36,7 +36,7 @@ int CharsWide(const QWidget* w, int chars);
 int TextWide(const QWidget* w, const QString& widest);
 // Room in a line edit (frame, margins and cursor included) for `widest`.
 int EditWide(const QWidget* edit, const QString& widest);
-// One line of text in the widget's font, with `pad` lines of room.
+// The height of `lines` lines of text in the widget's font.
 int LineHigh(const QWidget* w, double lines = 1.0);
 
 }  // namespace korvo
