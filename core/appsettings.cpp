@@ -11,6 +11,7 @@
 #include "core/emefigures.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/trackerranges.h"
 
 namespace korvo {
 
@@ -25,6 +26,9 @@ constexpr const char* InterfaceKey = "RotatorInterface";
 constexpr const char* ModelKey = "HamlibModel";
 constexpr const char* DeviceKey = "HamlibDevice";
 constexpr const char* SpeedKey = "HamlibSpeed";
+constexpr const char* StallSecondsKey = "GuardStallSeconds";
+constexpr const char* StallDegreesKey = "GuardStallDegrees";
+constexpr const char* MaxRunKey = "GuardMaxRunSeconds";
 
 // key=value lines of keys this version does not know, kept for the next save.
 std::vector<std::string> unknownLines;
@@ -38,14 +42,19 @@ std::string Trim(const std::string& s) {
 
 const char* ModeText(EphemerisMode m) { return m == EphemerisMode::Precise ? "Precise" : "Standard"; }
 
-// Kelvin in 0..MaxReceiverNoiseK, a plain decimal number.
-bool ParseReceiverNoise(const std::string& value, ext& out) {
+// A plain decimal number in the range.
+bool ParseFixed(const std::string& value, TRange range, ext& out) {
     double v = 0;
     const char* end = value.data() + value.size();
     const auto [ptr, ec] = std::from_chars(value.data(), end, v, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || !(v >= 0 && v <= static_cast<double>(MaxReceiverNoiseK))) return false;
+    if (ec != std::errc() || ptr != end || !range.Holds(v)) return false;
     out = v;
     return true;
+}
+
+// Kelvin in 0..MaxReceiverNoiseK.
+bool ParseReceiverNoise(const std::string& value, ext& out) {
+    return ParseFixed(value, TRange{0, MaxReceiverNoiseK}, out);
 }
 
 void WarnDamaged(const std::string& path) {
@@ -90,35 +99,30 @@ bool IsLinkKey(const std::string& key) {
     return key == InterfaceKey || key == ModelKey || key == DeviceKey || key == SpeedKey;
 }
 
-}  // namespace
-
-TRotatorLink RotatorLink;
-
-std::string CheckRotatorModel(int64_t model) {
-    if (model >= 1 && model <= 99999) return {};
-    return "The Hamlib rotator model must be a number from 1 to 99999";
+bool IsGuardKey(const std::string& key) {
+    return key == StallSecondsKey || key == StallDegreesKey || key == MaxRunKey;
 }
 
-std::string CheckRotatorDevice(const std::string& device) {
-    if (device.size() > 200) return "The rotator device name is longer than 200 characters";
-    for (unsigned char c : device)
-        if (c < 0x20 || c == 0x7f) return "The rotator device name holds a control character";
-    return {};
+// Reads one guard key; false when the value is not usable.
+bool ReadGuardKey(const std::string& key, const std::string& value, TMotorGuardSettings& g) {
+    int64_t n = 0;
+    if (key == StallDegreesKey) {
+        return ParseFixed(value, StallAmountRange, g.StallDegrees);
+    }
+    if (!WholeNumber(value, n)) return false;
+    if (key == StallSecondsKey && StallTimeRange.Holds(ext(n))) g.StallSeconds = int32_t(n);
+    else if (key == MaxRunKey && MaxRunTimeRange.Holds(ext(n))) g.MaxRunSeconds = int32_t(n);
+    else return false;
+    return true;
 }
 
-std::string CheckRotatorSpeed(int64_t speed) {
-    if (speed == 0 || (speed >= 50 && speed <= 4000000)) return {};
-    return "The rotator serial speed must be 0 (the model's own) or 50 to 4000000";
-}
+enum class FileRead { Missing, Read, Damaged };
 
-AppSettingsStatus LoadAppSettings(const std::string& path) {
-    unknownLines.clear();
-    Ephemeris = EphemerisMode::Standard;
-    ReceiverNoiseK = DefaultReceiverNoiseK;
-    AzelFileEnabled = false;
-    RotatorLink = TRotatorLink{};
+// The key=value lines of a settings file, in order; comments and blank lines
+// left out. Damaged: unreadable, too large, binary or a line without a key.
+FileRead ReadSettingsLines(const std::string& path, std::vector<std::pair<std::string, std::string>>& lines) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
+    if (!std::filesystem::exists(path, ec) && !ec) return FileRead::Missing;
     std::string text;
     bool damaged = true;
     if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) <= MaxSettingsBytes && !ec) {
@@ -143,7 +147,62 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             damaged = true;
             continue;
         }
-        const std::string key = Trim(trimmed.substr(0, eq)), value = Trim(trimmed.substr(eq + 1));
+        lines.emplace_back(Trim(trimmed.substr(0, eq)), Trim(trimmed.substr(eq + 1)));
+    }
+    return damaged ? FileRead::Damaged : FileRead::Read;
+}
+
+}  // namespace
+
+TRotatorLink RotatorLink;
+TMotorGuardSettings MotorGuards;
+
+std::string CheckMotorGuards(const TMotorGuardSettings& g) {
+    if (!StallTimeRange.Holds(ext(g.StallSeconds))) return "The stall time must be 1 to 60 s";
+    if (!StallAmountRange.Holds(g.StallDegrees)) return "The stall and wrong-way amount must be 0.2 to 20°";
+    if (!MaxRunTimeRange.Holds(ext(g.MaxRunSeconds))) return "The maximum run time must be 10 to 3600 s";
+    return {};
+}
+
+bool LoadMotorGuards(const std::string& path) {
+    MotorGuards = TMotorGuardSettings{};
+    std::vector<std::pair<std::string, std::string>> lines;
+    bool damaged = ReadSettingsLines(path, lines) == FileRead::Damaged;
+    for (const auto& [key, value] : lines)
+        if (IsGuardKey(key) && !ReadGuardKey(key, value, MotorGuards)) damaged = true;
+    if (damaged) WarnDamaged(path);
+    return !damaged;
+}
+
+std::string CheckRotatorModel(int64_t model) {
+    if (model >= 1 && model <= 99999) return {};
+    return "The Hamlib rotator model must be a number from 1 to 99999";
+}
+
+std::string CheckRotatorDevice(const std::string& device) {
+    if (device.size() > 200) return "The rotator device name is longer than 200 characters";
+    for (unsigned char c : device)
+        if (c < 0x20 || c == 0x7f) return "The rotator device name holds a control character";
+    return {};
+}
+
+std::string CheckRotatorSpeed(int64_t speed) {
+    if (speed == 0 || (speed >= 50 && speed <= 4000000)) return {};
+    return "The rotator serial speed must be 0 (the model's own) or 50 to 4000000";
+}
+
+AppSettingsStatus LoadAppSettings(const std::string& path) {
+    unknownLines.clear();
+    Ephemeris = EphemerisMode::Standard;
+    ReceiverNoiseK = DefaultReceiverNoiseK;
+    AzelFileEnabled = false;
+    RotatorLink = TRotatorLink{};
+    MotorGuards = TMotorGuardSettings{};
+    std::vector<std::pair<std::string, std::string>> lines;
+    const FileRead read = ReadSettingsLines(path, lines);
+    if (read == FileRead::Missing) return AppSettingsStatus::Missing;
+    bool damaged = read == FileRead::Damaged;
+    for (const auto& [key, value] : lines) {
         if (key == EphemerisKey) {
             if (value == "Precise") Ephemeris = EphemerisMode::Precise;
             else if (value == "Standard") Ephemeris = EphemerisMode::Standard;
@@ -156,8 +215,10 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             else damaged = true;
         } else if (IsLinkKey(key)) {
             if (!ReadLinkKey(key, value, RotatorLink)) damaged = true;
+        } else if (IsGuardKey(key)) {
+            if (!ReadGuardKey(key, value, MotorGuards)) damaged = true;
         } else {
-            unknownLines.push_back(trimmed);
+            unknownLines.push_back(key + "=" + value);
         }
     }
     if (damaged) {
@@ -183,6 +244,12 @@ bool SaveAppSettings(const std::string& path) {
         text += std::string(DeviceKey) + "=" + link.Device + "\n";
         text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
     }
+    const TMotorGuardSettings& g = MotorGuards;
+    const TMotorGuardSettings standard;
+    if (g.StallSeconds != standard.StallSeconds) text += std::string(StallSecondsKey) + "=" + std::to_string(g.StallSeconds) + "\n";
+    if (g.StallDegrees != standard.StallDegrees)
+        text += std::string(StallDegreesKey) + "=" + PlainNumberText(g.StallDegrees) + "\n";
+    if (g.MaxRunSeconds != standard.MaxRunSeconds) text += std::string(MaxRunKey) + "=" + std::to_string(g.MaxRunSeconds) + "\n";
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;
     if (WriteFileAtomically(path, text, error)) return true;

@@ -208,7 +208,9 @@ TEST_F(TrackRig, AzimuthEndStopIsMetWhenReachedOrCrossed) {
         bool stops;
     } cases[] = {
         {180, 10, 17990, 17999, true, false},  {180, 10, 17990, 18000, true, true},
-        {180, 10, 17950, 18090, true, true},   {180, 10, 17990, 18000, false, false},
+        // A motor run CCW that carries the reading onto the CW stop (wired the
+        // wrong way round) meets it too: stops count in either direction.
+        {180, 10, 17950, 18090, true, true},   {180, 10, 17990, 18000, false, true},
         {180, 10, 1010, 1000, false, true},    {180, 10, 1030, 990, false, true},
         {180, 10, 1010, 1001, false, false},   {180, 10, 990, 1000, true, false},
         {360, 0, 35990, 0, true, true},        {360, 0, 35980, 35990, true, false},
@@ -234,8 +236,10 @@ TEST_F(TrackRig, AzimuthEndStopIsMetWhenReachedOrCrossed) {
         EXPECT_EQ(state.AutoTrackOn, !c.stops);
         if (c.stops) {
             EXPECT_EQ(port.writes.back(), (Bytes{0x08, 0x10}));
-            EXPECT_EQ(state.CWEndStopRed, c.cw);
-            EXPECT_EQ(state.CCWEndStopRed, !c.cw);
+            // The stop the reading met is the one that turns red.
+            const bool cwMet = c.to >= c.cwStop * 100 || (c.cw && c.to < c.from);
+            EXPECT_EQ(state.CWEndStopRed, cwMet);
+            EXPECT_EQ(state.CCWEndStopRed, !cwMet);
         }
     }
 }

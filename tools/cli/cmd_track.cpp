@@ -5,8 +5,12 @@
 // them with two timers, as the window does, and prints a status line.
 #include <QCoreApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 
+#include "core/appsettings.h"
+#include "core/homedata.h"
 #include "core/services.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
@@ -19,11 +23,15 @@
 #include "tracking/rotatordrive.h"
 #include "tracking/serialport.h"
 #include "tracking/stopsignals.h"
+#include "tracking/trackloop.h"
 
 namespace korvo::cli {
 namespace {
 
 constexpr int kExitSilentBox = 3;
+
+// Why tracking ended before its time: each way out says its own one thing.
+enum class Ending { None, Silent, Lost, Guard };
 
 // A home record that cannot track is refused before any motor turns. A
 // Hamlib rotator reports its position at the Digital poll interval and needs
@@ -96,12 +104,17 @@ int RunTrack(Args& a) {
     StationOptions opts;
     RotatorOptions rot;
     std::optional<std::string> device, at;
+    bool runs = false;  // --from: the clock runs on from the instant
     long double forSeconds = 0;
     while (!a.Empty()) {
         if (rot.TakeOption(a)) continue;
         if (a.Take("--device")) device = a.Next("device");
         else if (a.Take("--for")) forSeconds = a.NextNumber("seconds");
         else if (a.Take("--at")) at = a.Next("instant");
+        else if (a.Take("--from")) {
+            at = a.Next("instant");
+            runs = true;
+        }
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
     rot.Check();
@@ -115,8 +128,14 @@ int RunTrack(Args& a) {
     if (rot.Box) Tracker.InterfaceType = *rot.Box;
     if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
     CheckTrackerSettings(hamlib);
-    const InstantClock clock(at);
+    const InstantClock clock(at, runs);
     TrackMessages messages;
+    // The motor guards kept beside the home file (its folder's settings file).
+    {
+        const std::filesystem::path home(opts.HomeFile ? *opts.HomeFile : std::string(HomeDataFileName));
+        const std::filesystem::path folder = home.has_parent_path() ? home.parent_path() : ".";
+        if (!LoadMotorGuards((folder / AppSettingsFileName).string())) return 2;
+    }
 
     int argc = 1;
     char name[] = "korvo-cli";
@@ -129,6 +148,7 @@ int RunTrack(Args& a) {
     SerialPort port;
     RotatorLink = rot.Link;
     HamlibTrackLink link(drive, tracker);
+    TrackLoop loop(drive, tracker, link);
     const bool demo = drive.Kind() == InterfaceKind::Demo;
     if (hamlib) {
         link.Apply();  // the rotator's first word from the link is a stop
@@ -148,8 +168,10 @@ int RunTrack(Args& a) {
     tracker.StartFromPark();
 
     int rc = 0;
+    Ending ending = Ending::None;
     bool endStopped = false;  // an end stop ended tracking: it is not switched on again
     bool finished = false;    // timer events already queued must not start anything
+    bool suspended = false;   // SIGTSTP: held until SIGCONT
     QTimer cycle, poll, status, stopAfter;
     const auto finish = [&](int code) {
         if (finished) return;
@@ -159,34 +181,55 @@ int RunTrack(Args& a) {
         rc = code;
         QCoreApplication::exit(code);
     };
-    StopSignals onSignals([&](int) { finish(0); });
+    StopSignals onSignals([&](int sig) {
+        if (sig == SIGTSTP) {
+            // Both motors stop before the process is suspended; tracking
+            // resumes by itself when it is continued (after the inhibit).
+            suspended = true;
+            tracker.StopMotorsClick();
+            std::fprintf(stderr, "korvo-cli track: suspended (SIGTSTP): both motors were stopped\n");
+            return;
+        }
+        if (sig == SIGCONT) {
+            suspended = false;
+            std::fprintf(stderr, "korvo-cli track: continued: tracking resumes\n");
+            return;
+        }
+        finish(0);
+    });
+    // Whatever stopped tracking early: the exit status and its one message.
+    const auto checkEnd = [&] {
+        if (loop.Tripped()) {
+            ending = Ending::Guard;
+            finish(kExitSilentBox);
+        } else if (drive.Silent()) {
+            ending = Ending::Silent;
+            finish(kExitSilentBox);
+        } else if (!hamlib && !demo && !drive.PortOpen()) {
+            ending = Ending::Lost;
+            finish(kExitSilentBox);
+        }
+    };
 
     QObject::connect(&cycle, &QTimer::timeout, [&] {
         if (finished) return;
         ComputeSource();
         tracker.AimAtFollowedSource();
         tracker.UpdateAutoPanel();
-        if (!s.AutoTrackOn && !endStopped && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
+        if (!s.AutoTrackOn && !endStopped && !suspended && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
         const bool wasOn = s.AutoTrackOn;
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
-        if (hamlib) link.Cycle(false);
-        else if (demo || drive.Readings() > 0) tracker.DriveCycle();
-        else drive.CheckWatchdog();
-        if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
-        if (drive.Silent() || (!demo && !drive.PortOpen())) finish(kExitSilentBox);
+        loop.Cycle(false, hamlib || demo || drive.Readings() > 0);
+        if (wasOn && !s.AutoTrackOn && !drive.Silent() && !loop.Tripped()) endStopped = true;
+        checkEnd();
     });
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished) return;
         const bool wasOn = s.AutoTrackOn;
-        if (hamlib) {
-            link.Poll();
-        } else {
-            drive.PollPosition();
-            tracker.AfterPoll();
-        }
-        if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
-        if (drive.Silent() || !drive.PortOpen()) finish(kExitSilentBox);
+        loop.Poll();
+        if (wasOn && !s.AutoTrackOn && !drive.Silent() && !loop.Tripped()) endStopped = true;
+        checkEnd();
     });
     QObject::connect(&status, &QTimer::timeout, [&] {
         if (finished) return;
@@ -199,6 +242,8 @@ int RunTrack(Args& a) {
                     : s.SourceEl <= 0   ? " (source below the horizon)"
                     : endStopped        ? " (end stop: tracking off)"
                     : drive.Silent()    ? " (no replies)"
+                    : suspended         ? " (suspended)"
+                    : s.AzInhibitActive || s.ElInhibitActive ? " (motor inhibit)"
                                         : " (waiting for a position)");
         std::fflush(stdout);
     });
@@ -221,17 +266,17 @@ int RunTrack(Args& a) {
     if (hamlib && !link.Rotator().Reading().LastStopHeard)
         std::fprintf(stderr, "korvo-cli track: the Hamlib rotator could not be told to stop: it may still be going "
                              "to the last position it was sent: check it\n");
-    if (rc == kExitSilentBox)
-        std::fprintf(stderr, hamlib ? "korvo-cli track: the Hamlib rotator gave no position for 5 seconds; tracking "
-                                      "ended\n"
-                                    : "korvo-cli track: the rotator interface stopped answering or sent only "
-                                      "nonsense; both motors were stopped\n");
+    // The box's own messages have said what happened (a guard, a silent box,
+    // a lost device); the Hamlib link's silence is said here.
+    if (rc == kExitSilentBox && hamlib && ending == Ending::Silent)
+        std::fprintf(stderr, "korvo-cli track: the Hamlib rotator gave no position for 5 seconds; tracking "
+                             "ended\n");
     return rc;
 }
 
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
-                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS]\n"
+                    "      [--for SECONDS] [--precise] [--at|--from YYYY-MM-DDTHH:MM:SS]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
                     "Hamlib drives)",
                     RunTrack});
