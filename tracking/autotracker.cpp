@@ -181,11 +181,20 @@ void AutoTracker::CheckEndStops() {
     const ext el = work_.ElPosition;
     s_.UpEndStopRed = el >= up;
     s_.DownEndStopRed = !(el > down);
-    // Along the travel, so that an overlapping rotator's stops beyond the
-    // circle are met too, in either direction the reading moves.
-    const ext az = drive_.AzTravel();
-    const ext fromAz = haveLast_ ? lastAz_ : az, fromEl = haveLast_ ? lastEl_ : el;
-    lastAz_ = az;
+    // An overlapping rotator's stops beyond the circle are judged along its
+    // travel; stops on the circle on the step from the last reading, taken
+    // the short way, so that 359.9 then 0.0 crosses 360.
+    const bool beyond = AzimuthRangeBeyondCircle(t_);
+    const ext raw = beyond ? drive_.AzTravel() : work_.AzPosition;
+    const ext fromAz = haveLast_ ? lastAz_ : raw, fromEl = haveLast_ ? lastEl_ : el;
+    ext step = raw - fromAz;
+    if (!beyond) {
+        step = std::fmod(step, ext(36000));
+        if (step > 18000) step -= 36000;
+        if (step < -18000) step += 36000;
+    }
+    const ext az = fromAz + step;
+    lastAz_ = raw;
     lastEl_ = el;
     haveLast_ = true;
     const int azRun = AzRunning(), elRun = ElRunning();

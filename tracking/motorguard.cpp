@@ -34,23 +34,25 @@ std::optional<GuardFault> MotorGuard::Check(uint64_t now, uint64_t readingAt, co
 std::optional<GuardFault> MotorGuard::CheckAxis(Axis& a, bool azimuth, uint64_t now, uint64_t readingAt,
                                                 const GuardAxisView& v, const TMotorGuardSettings& s) {
     if (v.Direction != a.dir) {
-        a = Axis{v.Direction, now, now, v.Position, v.Position, 0};
+        a = Axis{v.Direction, now, now, v.Position, 0, 0, 0};
         return std::nullopt;
     }
     if (a.dir == 0) return std::nullopt;
     const char* name = azimuth ? "azimuth" : "elevation";
     // A reading that jitters by a step must not look like motion either way.
     const ext amount = std::max(s.StallDegrees, 2 * v.Resolution);
-    const ext along = Moved(a.start, v.Position, azimuth) * a.dir;
-    a.furthest = std::max(a.furthest, along);
-    if (a.furthest - along >= amount) {
+    // Summed step by step, so that a long run through north adds up.
+    a.along += Moved(a.last, v.Position, azimuth) * a.dir;
+    a.last = v.Position;
+    a.furthest = std::max(a.furthest, a.along);
+    if (a.furthest - a.along >= amount) {
         GuardFault f{GuardTrip::WrongWay, azimuth,
                      std::string(name) + " moves the wrong way: check the " + (azimuth ? "CW/CCW" : "UP/DOWN") +
                          " wiring"};
         return f;
     }
-    if (std::fabs(Moved(a.progress, v.Position, azimuth)) >= amount) {
-        a.progress = v.Position;
+    if (std::fabs(a.along - a.progress) >= amount) {
+        a.progress = a.along;
         a.progressAt = readingAt;
     }
     if (readingAt >= a.progressAt && readingAt - a.progressAt >= uint64_t(s.StallSeconds) * 1000) {

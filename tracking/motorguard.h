@@ -45,7 +45,9 @@ private:
     struct Axis {
         int dir = 0;
         uint64_t startAt = 0, progressAt = 0;
-        ext start = 0, progress = 0, furthest = 0;  // furthest: degrees along the command
+        ext last = 0;                        // the reading last seen
+        ext along = 0, furthest = 0;         // degrees along the command since the start, now and at most
+        ext progress = 0;                    // `along` at the last progress
     };
     static std::optional<GuardFault> CheckAxis(Axis& a, bool azimuth, uint64_t now, uint64_t readingAt,
                                                const GuardAxisView& v, const TMotorGuardSettings& s);

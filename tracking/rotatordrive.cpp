@@ -100,7 +100,9 @@ bool RotatorDrive::Send(std::initializer_list<uint8_t> bytes) {
 }
 
 bool RotatorDrive::RunRefused(bool azimuth, int dir) const {
-    if (state_.ReadingsStale && Kind() != InterfaceKind::Demo) return true;
+    // Demo's simulated antenna has no motor to protect.
+    if (Kind() == InterfaceKind::Demo) return false;
+    if (state_.ReadingsStale) return true;
     const int running = azimuth ? (state_.AzRunCW ? 1 : state_.AzRunCCW ? -1 : 0)
                                 : (state_.ElRunUp ? 1 : state_.ElRunDown ? -1 : 0);
     if (running == -dir) return true;

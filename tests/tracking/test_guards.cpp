@@ -334,7 +334,7 @@ TEST_F(DriveRig, StopsBeyondTheCircleAreUsedAndMet) {
     struct Case {
         ext antenna, source;
         uint8_t run;
-    } cases[] = {{357, 3, 0x09}, {3, 357, 0x0A}, {100, 280, 0x09}, {200, 20, 0x0A}};
+    } cases[] = {{357, 3, 0x09}, {3, 357, 0x0A}, {100, 270, 0x09}, {200, 30, 0x0A}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << double(c.antenna) << " to " << double(c.source));
         tracker.StopMotorsClick();
@@ -370,9 +370,11 @@ TEST_F(DriveRig, StopsBeyondTheCircleAreUsedAndMet) {
     now += 5000;
     tracker.UpdateInhibits();
     drive.ResetTravel();
-    Antenna(280, 30);  // -80 along the travel
+    Antenna(5, 30);
     tracker.CheckEndStops();
     drive.AzRunCWCommand();
+    Antenna(300, 30);  // -60 along the travel
+    tracker.CheckEndStops();
     Antenna(270.5L, 30);
     tracker.CheckEndStops();
     EXPECT_TRUE(drive.AzRunning());

@@ -55,8 +55,6 @@ std::vector<TimedCommand> TimedCommands(const QString& path) {
     return out;
 }
 
-bool Azimuth(int b) { return b == 0x08 || b == 0x09 || b == 0x0A; }
-
 // Runs the other way than the axis's last run.
 int Reversals(const std::vector<TimedCommand>& log) {
     int az = 0, el = 0, n = 0;
@@ -137,9 +135,9 @@ public:
         QObject::connect(&cycle_, &QTimer::timeout, [this] { Cycle(); });
         QObject::connect(&poll_, &QTimer::timeout, [this] {
             if (done_) return;
-            const bool wasOn = RotatorState.AutoTrackOn;
+            Judge();
             loop_.Poll();
-            Judge(wasOn);
+            Judge();
         });
     }
     ~WindowLoop() {
@@ -170,14 +168,18 @@ private:
         tracker_.AimAtFollowedSource();
         tracker_.UpdateAutoPanel();
         TRotatorState& s = RotatorState;
+        Judge();
+        if (done_) return;
         if (!s.AutoTrackOn && !endStopped_ && s.SourceEl > 0 && !drive_.Silent() && drive_.Readings() > 0)
             tracker_.AutoClick();
-        const bool wasOn = s.AutoTrackOn;
+        wasOn_ = s.AutoTrackOn;
         loop_.Cycle(false, drive_.Readings() > 0);
-        Judge(wasOn);
+        Judge();
     }
-    void Judge(bool wasOn) {
-        if (wasOn && !RotatorState.AutoTrackOn && !drive_.Silent() && !loop_.Tripped()) endStopped_ = true;
+    // As korvo-cli judges it: tracking that went off by itself met an end stop.
+    void Judge() {
+        if (wasOn_ && !RotatorState.AutoTrackOn && !drive_.Silent() && !loop_.Tripped()) endStopped_ = true;
+        wasOn_ = RotatorState.AutoTrackOn;
         if (loop_.Tripped() || drive_.Silent() || !drive_.PortOpen()) Finish(3);
     }
     void Finish(int rc) {
@@ -197,7 +199,7 @@ private:
     HamlibTrackLink link_{drive_, tracker_};
     TrackLoop loop_{drive_, tracker_, link_};
     QTimer cycle_, poll_;
-    bool done_ = false, endStopped_ = false;
+    bool done_ = false, endStopped_ = false, wasOn_ = false;
     int rc_ = -1;
 };
 

@@ -48,7 +48,8 @@ protected:
     FakePort port;
     RecordingMessageService messages;
     uint64_t now = 5000;
-    RotatorDrive drive{state, settings, work, home};
+    // The drive starts the inhibit on every stop: it reads the same clock.
+    RotatorDrive drive{state, settings, work, home, [this] { return now; }};
     AutoTracker tracker{drive, [this] { return now; }};
 };
 

@@ -172,6 +172,7 @@ int RunTrack(Args& a) {
     bool endStopped = false;  // an end stop ended tracking: it is not switched on again
     bool finished = false;    // timer events already queued must not start anything
     bool suspended = false;   // SIGTSTP: held until SIGCONT
+    bool wasOn = false;       // auto tracking was on at the last look
     QTimer cycle, poll, status, stopAfter;
     const auto finish = [&](int code) {
         if (finished) return;
@@ -187,6 +188,7 @@ int RunTrack(Args& a) {
             // resumes by itself when it is continued (after the inhibit).
             suspended = true;
             tracker.StopMotorsClick();
+            wasOn = false;
             std::fprintf(stderr, "korvo-cli track: suspended (SIGTSTP): both motors were stopped\n");
             return;
         }
@@ -197,6 +199,12 @@ int RunTrack(Args& a) {
         }
         finish(0);
     });
+    // Tracking that went off by itself (also on a reply between polls) was
+    // ended by an end stop, unless a silent box or a guard ended it.
+    const auto noteEnd = [&] {
+        if (wasOn && !s.AutoTrackOn && !drive.Silent() && !loop.Tripped()) endStopped = true;
+        wasOn = s.AutoTrackOn;
+    };
     // Whatever stopped tracking early: the exit status and its one message.
     const auto checkEnd = [&] {
         if (loop.Tripped()) {
@@ -216,19 +224,20 @@ int RunTrack(Args& a) {
         ComputeSource();
         tracker.AimAtFollowedSource();
         tracker.UpdateAutoPanel();
+        noteEnd();
         if (!s.AutoTrackOn && !endStopped && !suspended && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
-        const bool wasOn = s.AutoTrackOn;
+        wasOn = s.AutoTrackOn;
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
         loop.Cycle(false, hamlib || demo || drive.Readings() > 0);
-        if (wasOn && !s.AutoTrackOn && !drive.Silent() && !loop.Tripped()) endStopped = true;
+        noteEnd();
         checkEnd();
     });
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished) return;
-        const bool wasOn = s.AutoTrackOn;
+        noteEnd();
         loop.Poll();
-        if (wasOn && !s.AutoTrackOn && !drive.Silent() && !loop.Tripped()) endStopped = true;
+        noteEnd();
         checkEnd();
     });
     QObject::connect(&status, &QTimer::timeout, [&] {
