@@ -43,6 +43,10 @@ constexpr ext kFirstSpeed = 0.3L;
 constexpr uint64_t kSettleMs = 5000;
 // A run's speed is taken from readings this far apart, once it has run this long.
 constexpr uint64_t kSpeedBaseMs = 400, kSpeedAfterStartMs = 300;
+// Until a motor has shown its run-on, it is taken to run on this long after
+// a stop: stopping early leaves a second step the same way, stopping late a
+// reversal.
+constexpr ext kAssumedRunOnMs = 1000;
 }  // namespace
 
 void StartInhibit(TRotatorState& s, const TTrackerSettings& t, TrackAxis axis, uint64_t now) {
@@ -355,11 +359,13 @@ void RotatorDrive::Learn(Motion& m, bool azimuth, ext position, uint64_t at) {
         }
     }
     if (m.settling && at > m.stopAt) {
-        const bool still = std::fabs(moved(previous, position)) < 1;
+        // At rest: no more than one step of the reading (an Analog box jitters).
+        const bool still = std::fabs(moved(previous, position)) <= std::max(ext(1), 100 * Resolution(azimuth));
         if (still || at - m.stopAt >= kSettleMs) {
             m.settling = false;
             const ext runOn = moved(m.stopEstimate, position) * m.lastDir;
             m.runOn = std::clamp(runOn, ext(0), ext(1000));
+            m.runOnKnown = true;
         }
     }
 }
@@ -386,6 +392,10 @@ ext RotatorDrive::AzTravel() {
     return travel_;
 }
 
+ext RotatorDrive::Motion::Speed() const { return speedKnown ? speed : kFirstSpeed; }
+
+ext RotatorDrive::Motion::RunOn() const { return runOnKnown ? runOn : Speed() * kAssumedRunOnMs; }
+
 ext RotatorDrive::CoastDegrees(bool azimuth) const {
     const InterfaceKind kind = Kind();
     if (!haveUsed_ || (kind != InterfaceKind::Digital && kind != InterfaceKind::Analog)) return 0;
@@ -398,17 +408,15 @@ ext RotatorDrive::CoastDegrees(bool azimuth) const {
     // as close after the aim as before it. Then it runs on.
     const uint64_t from = std::max(usedAt_, m.runAt);
     const ext age = ext(now > from ? now - from : 0) + ext(std::max<int32_t>(settings_.ClockTimer, 0)) / 2;
-    const ext speed = m.speedKnown ? m.speed : 0;
     // Never more than a few degrees: a wild figure must not stop a motor early for good.
-    return std::min(ext(10), (speed * age + m.runOn) / 100);
+    return std::min(ext(10), (m.Speed() * age + m.RunOn()) / 100);
 }
 
 ext RotatorDrive::MinTravelDegrees(bool azimuth) const {
     const InterfaceKind kind = Kind();
     if (!haveUsed_ || (kind != InterfaceKind::Digital && kind != InterfaceKind::Analog)) return 0;
     const Motion& m = azimuth ? az_ : el_;
-    const ext speed = m.speedKnown ? m.speed : 0;
-    return std::min(ext(10), (speed * ext(std::max<int32_t>(settings_.ClockTimer, 0)) / 2 + m.runOn) / 100);
+    return std::min(ext(10), (m.Speed() * ext(std::max<int32_t>(settings_.ClockTimer, 0)) / 2 + m.RunOn()) / 100);
 }
 
 bool RotatorDrive::Settled(bool azimuth) const {

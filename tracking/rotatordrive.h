@@ -210,6 +210,10 @@ private:
         ext speed = 0;                 // hundredths per ms, learned from readings
         bool speedKnown = false;
         ext runOn = 0;                 // hundredths travelled after a stop, learned
+        bool runOnKnown = false;
+        // What the decisions assume until a run and a stop have shown them.
+        ext Speed() const;
+        ext RunOn() const;
         bool settling = false;         // stopped, the run-on still being watched
         ext stopEstimate = 0;          // where the axis stood when it was stopped
         bool baseSet = false;          // a reading of this run to take the speed from

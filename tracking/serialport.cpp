@@ -33,6 +33,7 @@ void SerialPort::Open() {
     if (IsOpen()) return;
     if (name_.empty()) throw SerialError("No serial port has been chosen.");
     const std::string device = ResolvePortDevice(name_);
+    device_ = device;
     port_.setPortName(QString::fromStdString(device));
     failed_ = false;
     const std::string label = name_ == device ? device : name_ + " (" + device + ")";
@@ -85,7 +86,10 @@ void SerialPort::OnError(QSerialPort::SerialPortError error) {
         return;
     if (!port_.isOpen() || failed_) return;
     failed_ = true;
-    failGone_ = error == QSerialPort::ResourceError;
+    // A device that is no longer there went away, whatever the driver says
+    // ("Inappropriate ioctl for device" for a vanished pseudo terminal).
+    struct stat info {};
+    failGone_ = error == QSerialPort::ResourceError || ::stat(device_.c_str(), &info) != 0;
     failText_ = port_.errorString();
     // Qt is inside its own read or write here: close from the event loop,
     // unless a write or read of ours notices first.
@@ -93,8 +97,7 @@ void SerialPort::OnError(QSerialPort::SerialPortError error) {
 }
 
 QString SerialPort::FailureText() const {
-    const std::string device = port_.portName().toStdString();
-    const std::string label = name_ == device || device.empty() ? name_ : name_ + " (" + device + ")";
+    const std::string label = name_ == device_ || device_.empty() ? name_ : name_ + " (" + device_ + ")";
     // A vanished device leaves only the driver's confusing words: they are
     // left out. The stop could not be sent, so nobody knows the motors' state.
     const QString cause = failGone_ ? QStringLiteral("it was unplugged or switched off")

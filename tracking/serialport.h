@@ -89,6 +89,7 @@ private:
 
     QSerialPort port_;
     std::string name_;
+    std::string device_;  // what the name stands for, as last opened
     IPortListener* listener_ = nullptr;
     int32_t baud_ = 0;
     int32_t dataBits_ = 0;

@@ -52,9 +52,10 @@ struct BoxSim {
     QProcess process;
     QString device, logPath;
 
-    void Start(const QStringList& args, const QString& log) {
+    void Start(const QStringList& args, const QString& log, int timeoutSeconds = 60) {
         logPath = log;
-        process.start(ROTATOR_SIM_PATH, args + QStringList{"--log", logPath, "--timeout", "60"});
+        process.start(ROTATOR_SIM_PATH,
+                      args + QStringList{"--log", logPath, "--timeout", QString::number(timeoutSeconds)});
         ASSERT_TRUE(process.waitForStarted(5000));
         ASSERT_TRUE(WaitFor([&] { return process.canReadLine(); }, 5000)) << "no device line from rotator-sim";
         device = QString::fromUtf8(process.readLine()).trimmed();

@@ -68,13 +68,16 @@ int Reversals(const std::vector<TimedCommand>& log) {
     return n;
 }
 
-// The shortest time from a stop to the next run of the same axis, seconds
-// (none: a large figure).
+// The shortest time from the stop of a running motor to the next run of the
+// same axis, seconds (none: a large figure).
 double ShortestRestart(const std::vector<TimedCommand>& log) {
     double shortest = 1e9, azStop = -1, elStop = -1;
+    bool azRan = false, elRan = false;
     for (const auto& c : log) {
-        if (c.byte == 0x08) azStop = c.at;
-        if (c.byte == 0x10) elStop = c.at;
+        if (c.byte == 0x08 && azRan) azStop = c.at;
+        if (c.byte == 0x10 && elRan) elStop = c.at;
+        azRan = azRan || c.byte == 0x09 || c.byte == 0x0A;
+        elRan = elRan || c.byte == 0x11 || c.byte == 0x12;
         if ((c.byte == 0x09 || c.byte == 0x0A) && azStop >= 0) shortest = std::min(shortest, c.at - azStop);
         if ((c.byte == 0x11 || c.byte == 0x12) && elStop >= 0) shortest = std::min(shortest, c.at - elStop);
     }
@@ -328,8 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The shipped settings (Digital box, 2 degrees a second, 250 ms poll and
 // cycle, +-0.5 window, 2 s inhibit), a box that answers 100 ms late and
 // motors that run on for a second after each stop: two minutes of following
-// the moving moon, from 3 degrees off, with no reversal and no restart within
-// the inhibit, by korvo-cli and the window's loop side by side.
+// the moving moon, from 10 degrees behind it and 4 above, with no reversal
+// and no restart within the inhibit, by korvo-cli and the window's loop side
+// by side.
 TEST(MotionCoast, TwoMinutesOfMoonTrackingWithoutAReversal) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -339,11 +343,11 @@ TEST(MotionCoast, TwoMinutesOfMoonTrackingWithoutAReversal) {
     save.start(kCli, {"home-save", "home.dat", "--home", "52.8125", "6.3961", "1", "--interface", "digital"});
     ASSERT_TRUE(save.waitForFinished(10000));
     ASSERT_EQ(save.exitCode(), 0);
-    const QStringList box{"--type", "digital", "--rate", "2", "--az", "207.3", "--el", "8.2", "--coast", "1",
+    const QStringList box{"--type", "digital", "--rate", "2", "--az", "200.3", "--el", "13.2", "--coast", "1",
                           "--fault", "late", "--late-ms", "100"};
     test::BoxSim cliBox, loopBox;
-    cliBox.Start(box, dir.filePath("cli.log"));
-    loopBox.Start(box, dir.filePath("loop.log"));
+    cliBox.Start(box, dir.filePath("cli.log"), 300);
+    loopBox.Start(box, dir.filePath("loop.log"), 300);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     QProcess cli;
     cli.start(kCli, {"track", "--home-file", "home.dat", "--device", cliBox.device, "--from", kAt, "--for", "120"});
@@ -356,10 +360,10 @@ TEST(MotionCoast, TwoMinutesOfMoonTrackingWithoutAReversal) {
         WaitFor([&] { return w.Done(); }, 160000);
         window = w.Result();
     }
-    ASSERT_TRUE(cli.waitForFinished(60000));
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     EXPECT_EQ(window.exitCode, 0) << window.said;
     EXPECT_TRUE(window.said.empty()) << window.said;
+    ASSERT_TRUE(cli.waitForFinished(90000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     WaitFor([] { return false; }, 300);
     for (const char* name : {"cli.log", "loop.log"}) {
         SCOPED_TRACE(name);
@@ -407,8 +411,17 @@ TEST(MotionSignals, SuspendStopsBothMotorsAndQuitEndsLikeTerm) {
         return close > 0 && close + 2 < s.size() ? char(s[close + 2]) : ' ';
     };
     ASSERT_TRUE(WaitFor([&] { return runs() >= 2; }, 10000)) << box.Log().toStdString();
+    QByteArray said;
+    const auto saidSoFar = [&] {
+        said += cli.readAllStandardError();
+        return said;
+    };
     ::kill(pid_t(cli.processId()), SIGTSTP);
-    ASSERT_TRUE(WaitFor([&] { return state() == 'T'; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return saidSoFar().contains("suspended (SIGTSTP): both motors were stopped"); }, 5000))
+        << said.toStdString();
+    // Suspended, unless its process group is orphaned (no job control: the
+    // system then lets it run on).
+    const bool stopped = WaitFor([&] { return state() == 'T'; }, 2000);
     auto log = TimedCommands(dir.filePath("box.log"));
     ASSERT_GE(log.size(), 2u);
     // Both stops, and nothing after them, before the process stood still.
@@ -417,7 +430,12 @@ TEST(MotionSignals, SuspendStopsBothMotorsAndQuitEndsLikeTerm) {
     EXPECT_NE(std::find(tail.begin(), tail.end(), 0x08), tail.end()) << box.Log().toStdString();
     EXPECT_NE(std::find(tail.begin(), tail.end(), 0x10), tail.end()) << box.Log().toStdString();
     const auto before = runs();
-    ::kill(pid_t(cli.processId()), SIGCONT);
+    if (stopped) {
+        WaitFor([] { return false; }, 500);
+        EXPECT_EQ(runs(), before) << "nothing runs while it is suspended";
+        ::kill(pid_t(cli.processId()), SIGCONT);
+    }
+    EXPECT_TRUE(WaitFor([&] { return saidSoFar().contains("continued: tracking resumes"); }, 5000));
     EXPECT_TRUE(WaitFor([&] { return runs() > before; }, 10000)) << "tracking resumes once continued";
     ::kill(pid_t(cli.processId()), SIGQUIT);
     ASSERT_TRUE(cli.waitForFinished(10000));
