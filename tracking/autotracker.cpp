@@ -385,27 +385,36 @@ void AutoTracker::RunEl(bool up, bool demoStep) {
 
 void AutoTracker::ParkMoveStep() { ParkDecide(true); }
 
-// Each axis runs to its target and is done once it arrives (or passes it);
-// an axis that is done is not driven back, so a park always finishes.
+// Each axis runs to its target and is done once it has come to rest there
+// (or past it); an axis that is done is not driven back, so a park always
+// finishes. A stop made early for the motor's run-on that leaves the axis
+// short is followed by another run the same way.
 void AutoTracker::ParkDecide(bool mayStart) {
-    if (!s_.ParkAzArrived) {
-        const int running = AzRunning();
-        const ext toGo = AzToGo(ext(t_.ParkAz)) - running * drive_.CoastDegrees(true);
-        const int demand = AxisDemand(toGo, running, 0, s_.AzMargin);
-        if (demand == 0) {
-            if (running != 0 || mayStart) s_.ParkAzArrived = true;
+    auto axis = [&](bool az, bool& arrived) {
+        if (arrived) return;
+        const int running = az ? AzRunning() : ElRunning();
+        const ext aim = az ? AzToGo(ext(t_.ParkAz)) : ext(t_.ParkEl) - s_.ElIndicator;
+        const ext margin = az ? s_.AzMargin : s_.ElMargin;
+        if (running != 0) {
+            const int demand = AxisDemand(aim - running * drive_.CoastDegrees(az, false), running, 0, margin);
+            if (az) ApplyAz(demand, mayStart, true);
+            else ApplyEl(demand, mayStart, true);
+            if (demand != 0) return;
         }
-        ApplyAz(demand, mayStart, true);
-    }
-    if (!s_.ParkElArrived) {
-        const int running = ElRunning();
-        const ext toGo = ext(t_.ParkEl) - s_.ElIndicator - running * drive_.CoastDegrees(false);
-        const int demand = AxisDemand(toGo, running, 0, s_.ElMargin);
-        if (demand == 0) {
-            if (running != 0 || mayStart) s_.ParkElArrived = true;
+        if (!drive_.Settled(az)) return;
+        const int last = drive_.LastDirection(az);
+        // Close enough for the reading's step, or beyond it the way it ran.
+        if (std::fabs(aim) <= margin + drive_.Resolution(az) / 2 || (last != 0 && aim * last < 0)) {
+            arrived = true;
+            return;
         }
-        ApplyEl(demand, mayStart, true);
-    }
+        if (!mayStart) return;
+        const int demand = aim > 0 ? 1 : -1;
+        if (az) ApplyAz(demand, true, true);
+        else ApplyEl(demand, true, true);
+    };
+    axis(true, s_.ParkAzArrived);
+    axis(false, s_.ParkElArrived);
     if (s_.ParkAzArrived && s_.ParkElArrived) {
         drive_.StopAllCommand();
         EndTrackingMoves(s_);

@@ -42,7 +42,7 @@ constexpr ext kFirstSpeed = 0.3L;
 // The run-on of a stopped motor is watched this long at most.
 constexpr uint64_t kSettleMs = 5000;
 // A run's speed is taken from readings this far apart, once it has run this long.
-constexpr uint64_t kSpeedBaseMs = 400, kSpeedAfterStartMs = 300;
+constexpr uint64_t kSpeedBaseMs = 240, kSpeedAfterStartMs = 100;
 // Until a motor has shown its run-on, it is taken to run on this long after
 // a stop: stopping early leaves a second step the same way, stopping late a
 // reversal.
@@ -335,8 +335,8 @@ void RotatorDrive::UseReading(ext az, ext el) {
 }
 
 // The reply tells where the antenna was when the request went out. A run's
-// speed comes from two of its readings at least 0.4 s apart, once the motor
-// has got going; a stopped axis's run-on from where it comes to rest.
+// speed comes from two of its readings a quarter second apart or more, once
+// the motor has got going; a stopped axis's run-on from where it comes to rest.
 void RotatorDrive::Learn(Motion& m, bool azimuth, ext position, uint64_t at) {
     const ext previous = m.used;
     m.used = position;
@@ -347,8 +347,12 @@ void RotatorDrive::Learn(Motion& m, bool azimuth, ext position, uint64_t at) {
             m.baseSet = true;
             m.baseAt = at;
             m.base = position;
-        } else if (at - m.baseAt >= kSpeedBaseMs) {
-            const ext speed = std::fabs(moved(m.base, position)) / ext(at - m.baseAt);
+        } else if (const ext travel = std::fabs(moved(m.base, position));
+                   (at - m.baseAt >= kSpeedBaseMs && travel >= 500 * Resolution(azimuth)) ||
+                   at - m.baseAt >= 1000) {
+            // Over five steps of the reading at least (a second at most), so
+            // that an Analog box's coarse steps do not make the speed jump.
+            const ext speed = travel / ext(at - m.baseAt);
             // A stalled or creeping axis says nothing of the motor's speed.
             if (speed > 0.02L) {
                 m.speed = m.speedKnown ? (m.speed + speed) / 2 : speed;
@@ -363,7 +367,8 @@ void RotatorDrive::Learn(Motion& m, bool azimuth, ext position, uint64_t at) {
         const bool still = std::fabs(moved(previous, position)) <= std::max(ext(1), 100 * Resolution(azimuth));
         if (still || at - m.stopAt >= kSettleMs) {
             m.settling = false;
-            const ext runOn = moved(m.stopEstimate, position) * m.lastDir;
+            // Less one step of the reading, which the measure cannot resolve.
+            const ext runOn = moved(m.stopEstimate, position) * m.lastDir - 100 * Resolution(azimuth);
             m.runOn = std::clamp(runOn, ext(0), ext(1000));
             m.runOnKnown = true;
         }
@@ -396,7 +401,7 @@ ext RotatorDrive::Motion::Speed() const { return speedKnown ? speed : kFirstSpee
 
 ext RotatorDrive::Motion::RunOn() const { return runOnKnown ? runOn : Speed() * kAssumedRunOnMs; }
 
-ext RotatorDrive::CoastDegrees(bool azimuth) const {
+ext RotatorDrive::CoastDegrees(bool azimuth, bool cautious) const {
     const InterfaceKind kind = Kind();
     if (!haveUsed_ || (kind != InterfaceKind::Digital && kind != InterfaceKind::Analog)) return 0;
     const Motion& m = azimuth ? az_ : el_;
@@ -409,6 +414,7 @@ ext RotatorDrive::CoastDegrees(bool azimuth) const {
     const uint64_t from = std::max(usedAt_, m.runAt);
     const ext age = ext(now > from ? now - from : 0) + ext(std::max<int32_t>(settings_.ClockTimer, 0)) / 2;
     // Never more than a few degrees: a wild figure must not stop a motor early for good.
+    if (!cautious) return std::min(ext(10), ((m.speedKnown ? m.speed : 0) * age + m.runOn) / 100);
     return std::min(ext(10), (m.Speed() * age + m.RunOn()) / 100);
 }
 

@@ -157,13 +157,18 @@ public:
     // (or since the start, if later), half a cycle, and the run-on the motor
     // showed after its last stop, at the speed the readings show. 0 for a
     // position the host keeps itself (Pulse, Demo).
-    ext CoastDegrees(bool azimuth) const;
+    // `cautious`: until the motor has shown them, assume a first speed and
+    // a second of run-on (tracking, where stopping late means a reversal);
+    // otherwise only what was seen (a park, which may end beyond its target).
+    ext CoastDegrees(bool azimuth, bool cautious = true) const;
     // The least an axis turns once started (half a cycle and its run-on),
     // degrees: a start for less would land beyond the aim.
     ext MinTravelDegrees(bool azimuth) const;
     // False while a stopped axis still runs on (its readings still change
     // after the stop): it is not at rest yet, and must not be started.
     bool Settled(bool azimuth) const;
+    // The way the axis last ran (+1, -1; 0 never since the start).
+    int LastDirection(bool azimuth) const { return (azimuth ? az_ : el_).lastDir; }
     // The azimuth position along the rotator's travel, hundredths: the
     // readings followed through north, so that an overlapping rotator's
     // 370 is not taken for 10. Starts from the reading in the stop range.

@@ -276,7 +276,7 @@ TEST_P(MotionFaults, BothMotorsStopWithOneMessageAndNoRunFollows) {
     const auto& [c, runner] = GetParam();
     SaveHome(c.home);
     if (HasFatalFailure()) return;
-    sim.Start(QStringList{"--type", "digital", "--rate", "2"} + c.sim, dir.filePath("box.log"));
+    sim.Start(QStringList{"--type", "digital", "--rate", "2", "--log-times"} + c.sim, dir.filePath("box.log"));
     if (HasFatalFailure()) return;
     const Outcome o =
         runner == Runner::Cli ? RunCli({"--at", kAt}, c.forSeconds) : RunWindow(false, c.forSeconds);
@@ -343,7 +343,7 @@ TEST(MotionCoast, TwoMinutesOfMoonTrackingWithoutAReversal) {
     save.start(kCli, {"home-save", "home.dat", "--home", "52.8125", "6.3961", "1", "--interface", "digital"});
     ASSERT_TRUE(save.waitForFinished(10000));
     ASSERT_EQ(save.exitCode(), 0);
-    const QStringList box{"--type", "digital", "--rate", "2", "--az", "200.3", "--el", "13.2", "--coast", "1",
+    const QStringList box{"--type", "digital", "--log-times", "--rate", "2", "--az", "200.3", "--el", "13.2", "--coast", "1",
                           "--fault", "late", "--late-ms", "100"};
     test::BoxSim cliBox, loopBox;
     cliBox.Start(box, dir.filePath("cli.log"), 300);
@@ -394,7 +394,7 @@ TEST(MotionSignals, SuspendStopsBothMotorsAndQuitEndsLikeTerm) {
                       "--delay", "0", "0"});
     ASSERT_TRUE(save.waitForFinished(10000));
     test::BoxSim box;
-    box.Start({"--type", "digital", "--rate", "0.5", "--az", "190", "--el", "2"}, dir.filePath("box.log"));
+    box.Start({"--type", "digital", "--log-times", "--rate", "0.5", "--az", "190", "--el", "2"}, dir.filePath("box.log"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     QProcess cli;
     cli.start(kCli, {"track", "--home-file", "home.dat", "--device", box.device, "--at", kAt, "--for", "60"});

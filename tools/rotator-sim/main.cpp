@@ -5,7 +5,7 @@
 //               [--rate DEG_PER_S] [--pulses PER_DEG] [--log FILE]
 //               [--az0 DEG --az5 DEG --el0 DEG --el5 DEG] [--timeout SECONDS]
 //               [--fault silent|late|truncated|random|unplug|stall|reversed
-//                [--fault-after SECONDS] [--late-ms MS]] [--coast SECONDS]
+//                [--fault-after SECONDS] [--late-ms MS]] [--coast SECONDS] [--log-times]
 //
 // A fault makes the box misbehave from --fault-after seconds on, so that the
 // host's handling can be rehearsed: it stops answering (the motors go on
@@ -55,6 +55,7 @@ struct Options {
     double faultAfter = 0;      // seconds
     double lateMs = 95;
     double coast = 0;           // seconds a motor runs on after a stop
+    bool logTimes = false;      // a "time S.SSS" line before each motor command
     std::string log;
 };
 
@@ -65,7 +66,7 @@ struct Options {
                  "                   [--pulses PER_DEG] [--log FILE] [--az0 DEG] [--az5 DEG] [--el0 DEG]\n"
                  "                   [--el5 DEG] [--timeout SECONDS]\n"
                  "                   [--fault silent|late|truncated|random|unplug|stall|reversed]\n"
-                 "                   [--fault-after SECONDS] [--late-ms MS] [--coast SECONDS]\n");
+                 "                   [--fault-after SECONDS] [--late-ms MS] [--coast SECONDS] [--log-times]\n");
     std::exit(2);
 }
 
@@ -84,6 +85,10 @@ Options Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") Usage(nullptr);
+        if (flag == "--log-times") {
+            o.logTimes = true;
+            continue;
+        }
         if (i + 1 >= argc) Usage(("missing value after " + flag).c_str());
         const char* value = argv[++i];
         if (flag == "--type") {
@@ -322,7 +327,7 @@ int main(int argc, char** argv) {
         }
         for (ssize_t i = 0; i < n; ++i) {
             // Motor commands carry the time they came, for the inhibit checks.
-            if (log && (buf[i] == 0x08 || buf[i] == 0x09 || buf[i] == 0x0A || (buf[i] >= 0x10 && buf[i] <= 0x12)))
+            if (log && opt.logTimes && (buf[i] == 0x08 || buf[i] == 0x09 || buf[i] == 0x0A || (buf[i] >= 0x10 && buf[i] <= 0x12)))
                 std::fprintf(log, "time %.3f\n", elapsed);
             if (log) std::fprintf(log, "rx 0x%02X\n", buf[i]);
             auto reply = box.Receive(buf[i]);
