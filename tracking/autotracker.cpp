@@ -141,12 +141,22 @@ void AutoTracker::StartFromPark() {
 void AutoTracker::SetSource(ext az, ext el) {
     s_.SourceAz = az;
     s_.SourceEl = el;
+    sourceRawAz_ = az;
+    sourceRawEl_ = el;
+    sourceStep_ = 0;
 }
 
 void AutoTracker::AimAtFollowedSource() {
     const TPathFigures& p = PathFigures;
-    if (SourceIndex == 1 && !DxStation.DxSelected) SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
-    else SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
+    if (SourceIndex == 1 && !DxStation.DxSelected) {
+        SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
+        // The way the moon goes, from the figures before their rounding.
+        sourceRawAz_ = p.HomeAzimuth * 180 / Pi;
+        sourceRawEl_ = p.HomeElevation * 180 / Pi;
+    } else {
+        SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
+        sourceStep_ = 0.01L;  // shown to two decimals
+    }
 }
 
 void AutoTracker::UpdateAutoPanel() {
@@ -298,28 +308,32 @@ ext AutoTracker::AzToGo(ext aim) {
 
 void AutoTracker::FollowSource() {
     const uint64_t now = tick_();
-    if (!haveSource_ || now < sourceAt_) {
-        haveSource_ = true;
-        sourceAz_ = s_.SourceAz;
-        sourceEl_ = s_.SourceEl;
-        sourceAt_ = now;
-        return;
-    }
-    if (now - sourceAt_ < 2000) return;
-    const ext seconds = ext(now - sourceAt_) / 1000;
-    auto way = [seconds](ext moved) {
-        // Slower than the moon ever goes, or a jump to another source: no way known.
-        const ext rate = moved / seconds;
-        return std::fabs(rate) < 0.0005L || std::fabs(rate) > 2 ? 0 : rate > 0 ? 1 : -1;
+    auto follow = [&](Way& w, ext position, bool azimuth) {
+        if (!w.have || now < w.at) {
+            w = Way{true, position, now, 0};
+            return;
+        }
+        ext moved = position - w.from;
+        if (azimuth) {
+            moved = std::fmod(moved, ext(360));
+            if (moved > 180) moved -= 360;
+            if (moved < -180) moved += 360;
+        }
+        const ext seconds = ext(now - w.at) / 1000;
+        // Two steps of the figures' rounding at least, over a fifth of a second.
+        if (std::fabs(moved) >= std::max(ext(1e-4L), 2 * sourceStep_) && seconds >= 0.2L) {
+            // Faster than any source: another one was chosen, its way not known yet.
+            w.way = std::fabs(moved) / seconds > 2 ? 0 : moved > 0 ? 1 : -1;
+            w.from = position;
+            w.at = now;
+        } else if (seconds >= 30) {
+            w.way = 0;  // still (the clock stands still)
+            w.from = position;
+            w.at = now;
+        }
     };
-    ext dAz = std::fmod(s_.SourceAz - sourceAz_, ext(360));
-    if (dAz > 180) dAz -= 360;
-    if (dAz < -180) dAz += 360;
-    sourceAzWay_ = way(dAz);
-    sourceElWay_ = way(s_.SourceEl - sourceEl_);
-    sourceAz_ = s_.SourceAz;
-    sourceEl_ = s_.SourceEl;
-    sourceAt_ = now;
+    follow(sourceAzWay_, sourceRawAz_, true);
+    follow(sourceElWay_, sourceRawEl_, false);
 }
 
 void AutoTracker::Decide(bool mayStart) {
@@ -327,18 +341,22 @@ void AutoTracker::Decide(bool mayStart) {
     AimWithLead(s_, t_.TrackMode, w);
     FollowSource();
     const ext azAim = AzToGo(s_.TargetAz), elAim = s_.TargetEl - s_.ElIndicator;
-    const ext azToGo = azAim - AzRunning() * drive_.CoastDegrees(true);
-    const ext elToGo = elAim - ElRunning() * drive_.CoastDegrees(false);
+    // A run against a source that comes towards the antenna must not pass
+    // it (that would need a reversal): until the motor has shown its run-on,
+    // one is assumed. A run the way the source goes may overshoot: the
+    // source catches up.
+    const ext azToGo = azAim - AzRunning() * drive_.CoastDegrees(true, sourceAzWay_.way == -AzRunning());
+    const ext elToGo = elAim - ElRunning() * drive_.CoastDegrees(false, sourceElWay_.way == -ElRunning());
     int azDemand = AxisDemand(azToGo, AzRunning(), w, s_.AzMargin);
     int elDemand = AxisDemand(elToGo, ElRunning(), w, s_.ElMargin);
     // A resting axis starts only once it has come to rest and a start helps.
     if (AzRunning() == 0 && azDemand != 0 &&
         (!drive_.Settled(true) ||
-         !StartWanted(azAim, w, s_.AzMargin, drive_.MinTravelDegrees(true), sourceAzWay_)))
+         !StartWanted(azAim, w, s_.AzMargin, drive_.MinTravelDegrees(true), sourceAzWay_.way)))
         azDemand = 0;
     if (ElRunning() == 0 && elDemand != 0 &&
         (!drive_.Settled(false) ||
-         !StartWanted(elAim, w, s_.ElMargin, drive_.MinTravelDegrees(false), sourceElWay_)))
+         !StartWanted(elAim, w, s_.ElMargin, drive_.MinTravelDegrees(false), sourceElWay_.way)))
         elDemand = 0;
     ApplyAz(azDemand, mayStart, true);
     ApplyEl(elDemand, mayStart, true);

@@ -152,10 +152,16 @@ private:
     bool timeHeld_ = false;
     bool haveLast_ = false;
     ext lastAz_ = 0, lastEl_ = 0;  // the positions of the last end-stop check, hundredths
-    bool haveSource_ = false;
-    ext sourceAz_ = 0, sourceEl_ = 0;
-    uint64_t sourceAt_ = 0;
-    int sourceAzWay_ = 0, sourceElWay_ = 0;
+    // The way the source moves on each axis, from its position a little earlier.
+    struct Way {
+        bool have = false;
+        ext from = 0;
+        uint64_t at = 0;
+        int way = 0;  // +1, -1; 0 still or not known yet
+    };
+    Way sourceAzWay_, sourceElWay_;
+    ext sourceRawAz_ = 0, sourceRawEl_ = 0;  // the source before rounding
+    ext sourceStep_ = 0;                     // the rounding of the figures the way is taken from
 };
 
 }  // namespace korvo

@@ -422,7 +422,10 @@ ext RotatorDrive::MinTravelDegrees(bool azimuth) const {
     const InterfaceKind kind = Kind();
     if (!haveUsed_ || (kind != InterfaceKind::Digital && kind != InterfaceKind::Analog)) return 0;
     const Motion& m = azimuth ? az_ : el_;
-    return std::min(ext(10), (m.Speed() * ext(std::max<int32_t>(settings_.ClockTimer, 0)) / 2 + m.RunOn()) / 100);
+    // Only what the motor has shown: the assumed run-on would keep a small
+    // first correction from ever starting (and so from being learned).
+    const ext speed = m.speedKnown ? m.speed : 0;
+    return std::min(ext(10), (speed * ext(std::max<int32_t>(settings_.ClockTimer, 0)) / 2 + m.runOn) / 100);
 }
 
 bool RotatorDrive::Settled(bool azimuth) const {

@@ -158,11 +158,12 @@ public:
     // showed after its last stop, at the speed the readings show. 0 for a
     // position the host keeps itself (Pulse, Demo).
     // `cautious`: until the motor has shown them, assume a first speed and
-    // a second of run-on (tracking, where stopping late means a reversal);
-    // otherwise only what was seen (a park, which may end beyond its target).
-    ext CoastDegrees(bool azimuth, bool cautious = true) const;
-    // The least an axis turns once started (half a cycle and its run-on),
-    // degrees: a start for less would land beyond the aim.
+    // a second of run-on (where stopping late would mean a reversal);
+    // otherwise only what was seen.
+    ext CoastDegrees(bool azimuth, bool cautious = false) const;
+    // The least an axis turns once started (half a cycle and its run-on, as
+    // far as the motor has shown them), degrees: a start for less would land
+    // beyond the aim.
     ext MinTravelDegrees(bool azimuth) const;
     // False while a stopped axis still runs on (its readings still change
     // after the stop): it is not at rest yet, and must not be started.

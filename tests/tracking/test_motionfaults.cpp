@@ -331,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The shipped settings (Digital box, 2 degrees a second, 250 ms poll and
 // cycle, +-0.5 window, 2 s inhibit), a box that answers 100 ms late and
 // motors that run on for a second after each stop: two minutes of following
-// the moving moon, from 10 degrees behind it and 4 above, with no reversal
+// the moving moon, from 10 degrees behind it and 3 below (the setting moon
+// comes towards it), with no reversal
 // and no restart within the inhibit, by korvo-cli and the window's loop side
 // by side.
 TEST(MotionCoast, TwoMinutesOfMoonTrackingWithoutAReversal) {
@@ -343,7 +344,7 @@ TEST(MotionCoast, TwoMinutesOfMoonTrackingWithoutAReversal) {
     save.start(kCli, {"home-save", "home.dat", "--home", "52.8125", "6.3961", "1", "--interface", "digital"});
     ASSERT_TRUE(save.waitForFinished(10000));
     ASSERT_EQ(save.exitCode(), 0);
-    const QStringList box{"--type", "digital", "--log-times", "--rate", "2", "--az", "200.3", "--el", "13.2", "--coast", "1",
+    const QStringList box{"--type", "digital", "--log-times", "--rate", "2", "--az", "200.3", "--el", "6.2", "--coast", "1",
                           "--fault", "late", "--late-ms", "100"};
     test::BoxSim cliBox, loopBox;
     cliBox.Start(box, dir.filePath("cli.log"), 300);
