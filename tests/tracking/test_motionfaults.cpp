@@ -57,15 +57,9 @@ std::vector<TimedCommand> TimedCommands(const QString& path) {
 
 // Runs the other way than the axis's last run.
 int Reversals(const std::vector<TimedCommand>& log) {
-    int az = 0, el = 0, n = 0;
-    for (const auto& c : log) {
-        const int dAz = c.byte == 0x09 ? 1 : c.byte == 0x0A ? -1 : 0, dEl = c.byte == 0x12 ? 1 : c.byte == 0x11 ? -1 : 0;
-        if (dAz && az && dAz != az) ++n;
-        if (dEl && el && dEl != el) ++n;
-        if (dAz) az = dAz;
-        if (dEl) el = dEl;
-    }
-    return n;
+    std::vector<int> bytes;
+    for (const auto& c : log) bytes.push_back(c.byte);
+    return test::Reversals(bytes);
 }
 
 // The shortest time from the stop of a running motor to the next run of the
