@@ -444,5 +444,38 @@ TEST(MotionSignals, SuspendStopsBothMotorsAndQuitEndsLikeTerm) {
     QDir::setCurrent(oldDir);
 }
 
+// A port that cannot be opened says which device and why, one way for each
+// cause, and korvo-cli advises nothing it does not have.
+TEST(MotionPorts, AMissingDeviceAndOneThatIsNoSerialDeviceAreToldApart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString oldDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QProcess save;
+    save.start(kCli, {"home-save", "home.dat", "--home", "52.8125", "6.3961", "1", "--interface", "digital"});
+    ASSERT_TRUE(save.waitForFinished(10000));
+    QFile plain(dir.filePath("plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        QString device;
+        const char* says;
+    } cases[] = {{dir.filePath("ttyGone0"), "there is no such device"},
+                 {"/dev/null", "it is not a serial device"},
+                 {dir.filePath("plain.txt"), "it is not a serial device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device.toStdString());
+        QProcess cli;
+        cli.start(kCli, {"track", "--home-file", "home.dat", "--device", c.device, "--at", kAt, "--for", "2"});
+        ASSERT_TRUE(cli.waitForFinished(10000));
+        EXPECT_EQ(cli.exitCode(), 1);
+        const std::string said = cli.readAllStandardError().toStdString();
+        EXPECT_NE(said.find(c.device.toStdString() + ": " + c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find("ComPort"), std::string::npos) << said;
+        EXPECT_EQ(said.find("ioctl"), std::string::npos) << said;
+    }
+    QDir::setCurrent(oldDir);
+}
+
 }  // namespace
 }  // namespace korvo
