@@ -411,27 +411,28 @@ TEST(MotionSignals, SuspendStopsBothMotorsAndQuitEndsLikeTerm) {
         said += cli.readAllStandardError();
         return said;
     };
+    const std::size_t atSignal = TimedCommands(dir.filePath("box.log")).size();
+    const auto runsBefore = runs();
     ::kill(pid_t(cli.processId()), SIGTSTP);
     ASSERT_TRUE(WaitFor([&] { return saidSoFar().contains("suspended (SIGTSTP): both motors were stopped"); }, 5000))
         << said.toStdString();
     // Suspended, unless its process group is orphaned (no job control: the
-    // system then lets it run on).
+    // system then lets it run on at once).
     const bool stopped = WaitFor([&] { return state() == 'T'; }, 2000);
     auto log = TimedCommands(dir.filePath("box.log"));
-    ASSERT_GE(log.size(), 2u);
-    // Both stops, and nothing after them, before the process stood still.
-    std::vector<int> tail;
-    for (auto it = log.rbegin(); it != log.rend() && !IsRun(it->byte); ++it) tail.push_back(it->byte);
-    EXPECT_NE(std::find(tail.begin(), tail.end(), 0x08), tail.end()) << box.Log().toStdString();
-    EXPECT_NE(std::find(tail.begin(), tail.end(), 0x10), tail.end()) << box.Log().toStdString();
-    const auto before = runs();
+    // Both stops came first after the signal.
+    std::vector<int> after;
+    for (std::size_t i = atSignal; i < log.size() && !IsRun(log[i].byte); ++i) after.push_back(log[i].byte);
+    EXPECT_NE(std::find(after.begin(), after.end(), 0x08), after.end()) << box.Log().toStdString();
+    EXPECT_NE(std::find(after.begin(), after.end(), 0x10), after.end()) << box.Log().toStdString();
     if (stopped) {
+        const auto suspendedRuns = runs();
         WaitFor([] { return false; }, 500);
-        EXPECT_EQ(runs(), before) << "nothing runs while it is suspended";
+        EXPECT_EQ(runs(), suspendedRuns) << "nothing runs while it is suspended";
         ::kill(pid_t(cli.processId()), SIGCONT);
     }
     EXPECT_TRUE(WaitFor([&] { return saidSoFar().contains("continued: tracking resumes"); }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return runs() > before; }, 10000)) << "tracking resumes once continued";
+    EXPECT_TRUE(WaitFor([&] { return runs() > runsBefore; }, 10000)) << "tracking resumes once continued";
     ::kill(pid_t(cli.processId()), SIGQUIT);
     ASSERT_TRUE(cli.waitForFinished(10000));
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
