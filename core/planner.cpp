@@ -189,6 +189,10 @@ private:
         const ext homeElevation = StartMoonView(HomeLatitude, HomeLongitude);
         if (!(std::trunc(RadToDeg2(homeElevation)) > in_.MinHomeElevation)) return false;
         f.Home = FinishMoonView();
+        // Above the minimum and clear of the mask at its azimuth too.
+        if (in_.HomeMask && VisibilityAt(*in_.HomeMask, RadToDeg2(f.Home.Azimuth), RadToDeg2(f.Home.TopoElevation)) !=
+                                SkyVisibility::Clear)
+            return false;
         f.HomeEcho = 2 * f.Home.RangeRate * Frequency / SpeedOfLight;
         if (in_.DxSelected) {
             f.Dx = ViewMoonFrom(DxStation.DxLatitude, DxStation.DxLongitude);
@@ -272,21 +276,75 @@ private:
     std::vector<std::optional<TLocalTimeTexts>> times_;
 };
 
+// The body for the home station at one minute of the listing: azimuth and
+// elevation in degrees to 0.01 (the moon's parallax-corrected), and for the
+// moon its range rate. Sets the shared clock to that minute.
+struct BodyAtHome {
+    ext AzDeg = 0, ElDeg = 0;
+    TMoonView Moon;
+    ext SunEl = 0, SunAz = 0;  // radians
+};
+
+BodyAtHome ComputeBodyAtHome(RiseSetBody body) {
+    BodyAtHome b;
+    MoonPosition();
+    EclipticToEquatorial();
+    b.Moon = ViewMoonFrom(HomeLatitude, HomeLongitude);
+    SunAtHome(b.SunEl, b.SunAz);
+    const bool isMoon = body == RiseSetBody::Moon;
+    b.ElDeg = RadToDeg2(isMoon ? b.Moon.TopoElevation : b.SunEl);
+    b.AzDeg = RadToDeg2(isMoon ? b.Moon.Azimuth : b.SunAz);
+    return b;
+}
+
+// Where a rising body first clears the mask, or a setting one last is clear
+// of it, searched minute by minute from the event within one pass above the
+// horizon. Puts the shared clock back.
+struct MaskCrossing {
+    bool Found = false;
+    ext DayNumber = 0;
+    int64_t Minute = 0;
+    ext AzDeg = 0, ElDeg = 0;
+};
+
+MaskCrossing FindMaskCrossing(RiseSetBody body, const THorizonMask& mask, bool rising, int64_t eventMinute) {
+    const TClockState keep = ClockState;
+    MaskCrossing found;
+    const ext eventDay = ClockState.DayNumber;
+    for (int64_t k = 0; k <= MaskSearchMinutes; ++k) {
+        const int64_t m = eventMinute + (rising ? k : -k);
+        const int64_t dayShift = m >= 0 ? m / 1440 : -((-m + 1439) / 1440);
+        const int64_t minute = m - dayShift * 1440;
+        ClockState.DayNumber = eventDay + static_cast<ext>(dayShift);
+        ClockState.UtHours = static_cast<ext>(minute) / 60.0L;
+        ClockState.GstHours = GreenwichSiderealTime(ClockState.DayNumber, ClockState.YearDay0,
+                                                    ClockState.SiderealBase, ClockState.UtHours);
+        const BodyAtHome b = ComputeBodyAtHome(body);
+        const SkyVisibility v = VisibilityAt(mask, b.AzDeg, b.ElDeg);
+        // Beyond the event the body has gone below the horizon again: no
+        // crossing in this pass.
+        if (k > 0 && v == SkyVisibility::BelowHorizon) break;
+        if (v == SkyVisibility::Clear) {
+            found = {true, ClockState.DayNumber, minute, b.AzDeg, b.ElDeg};
+            break;
+        }
+    }
+    ClockState = keep;
+    return found;
+}
+
 class RiseSetRun {
 public:
-    RiseSetRun(RiseSetBody body, TPlanTable& table) : body_(body), table_(table) {}
+    RiseSetRun(RiseSetBody body, TPlanTable& table, const THorizonMask* mask)
+        : body_(body), table_(table), mask_(mask) {}
 
     // Returns the minutes to skip after an event, so that one rise or set
     // gives one row.
     int64_t Step(ext ut) {
-        MoonPosition();
-        EclipticToEquatorial();
-        const TMoonView moon = ViewMoonFrom(HomeLatitude, HomeLongitude);
-        ext sunEl, sunAz;
-        SunAtHome(sunEl, sunAz);
-
+        const BodyAtHome b = ComputeBodyAtHome(body_);
+        const TMoonView& moon = b.Moon;
         const bool isMoon = body_ == RiseSetBody::Moon;
-        const ext el = RadToDeg2(isMoon ? moon.TopoElevation : sunEl);
+        const ext el = b.ElDeg;
         if (!(el >= 0.1L && el <= 0.25L)) return 0;
 
         TPlanRow& row = table_.Rows.emplace_back();
@@ -295,28 +353,57 @@ public:
         row.UtHours = ut;
         auto& c = row.Cells;
         const TLocalTimeTexts t = LocalTimeStrings(ut, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone);
-        const ext azDeg = RadToDeg2(isMoon ? moon.Azimuth : sunAz);
+        const ext azDeg = b.AzDeg;
+        // An approaching moon is rising.
+        const bool rising = isMoon ? moon.RangeRate < 0 : azDeg < 180;
         if (isMoon) {
             c[0].Text = "Moon";
-            c[1].Text = moon.RangeRate < 0 ? "Rise" : "Set";  // an approaching moon is rising
             SetFixedText(c[6].Text, RadToDeg2(moon.Declination), 2);
         } else {
             c[0].Text = "Sun";
-            c[1].Text = azDeg < 180 ? "Rise" : "Set";
             c[0].Font = c[1].Font = RgbRed;
         }
+        c[1].Text = rising ? "Rise" : "Set";
         c[2].Text = t.Utc;
         c[2].Background = RgbMoneyGreen;
         c[3].Text = t.HomeDayMark;
         c[3].Text += t.Home;
         SetAzimuthText(c[4].Text, azDeg);
         SetFixedText(c[5].Text, el, 2);
+        if (mask_) WriteMaskCrossing(row, rising, ut);
         return 80;
     }
 
 private:
+    void WriteMaskCrossing(TPlanRow& row, bool rising, ext ut) {
+        auto& c = row.Cells;
+        const int64_t minute = std::llround(static_cast<double>(ut * 60));
+        const MaskCrossing x = FindMaskCrossing(body_, *mask_, rising, minute);
+        if (!x.Found) {
+            c[MaskUtcColumn].Text = "----";
+            return;
+        }
+        // A setting body goes behind the mask the minute after it was last clear.
+        ext day = x.DayNumber;
+        int64_t m = x.Minute + (rising ? 0 : 1);
+        if (m == MinutesPerDay) {
+            m = 0;
+            day += 1;
+        }
+        c[MaskUtcColumn].Text =
+            LocalTimeStrings(static_cast<ext>(m) / 60.0L, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone)
+                .Utc;
+        // Another day than the event's is marked as the local times are.
+        if (day > ClockState.DayNumber) c[MaskUtcColumn].Text = "+" + c[MaskUtcColumn].Text;
+        if (day < ClockState.DayNumber) c[MaskUtcColumn].Text = "-" + c[MaskUtcColumn].Text;
+        c[MaskUtcColumn].Background = RgbMoneyGreen;
+        SetAzimuthText(c[MaskAzColumn].Text, x.AzDeg);
+        SetFixedText(c[MaskElColumn].Text, x.ElDeg, 2);
+    }
+
     RiseSetBody body_;
     TPlanTable& table_;
+    const THorizonMask* mask_;
 };
 
 // The date check and the size check shared by both listings; Done when the
@@ -343,6 +430,7 @@ TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalend
     in.MaxSpatialOffset = PlannerSettings.MaxSpatialOffset;
     in.DxSelected = DxStation.DxSelected;
     in.DxZoneKnown = dxZoneKnown;
+    if (!HomeHorizon.Mask.Empty()) in.HomeMask = &HomeHorizon.Mask;
     return in;
 }
 
@@ -431,7 +519,8 @@ TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in) {
     if (result.Status != PlanStatus::Done) return result;
     const TSharedWorkGuard keep;
     SourceIndex = 1;
-    RiseSetRun run(body, result.Table);
+    const THorizonMask* mask = in.HomeMask && !in.HomeMask->Empty() ? in.HomeMask : nullptr;
+    RiseSetRun run(body, result.Table, mask);
     // A rise and a set a day, and room for a few more.
     DayStepper(in, startDay, endDay, false).Run(result.Table, 1, 4, false, [&](ext ut) { return run.Step(ut); });
 
@@ -445,6 +534,11 @@ TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in) {
     SetCell(c[5], "HmEl", RgbSkyBlue);
     if (body == RiseSetBody::Moon) SetCell(c[6], "Dec", RgbSkyBlue);
     else SetCell(c[6], "", RgbButtonFace);
+    if (mask) {
+        SetCell(c[MaskUtcColumn], "MaskUTC", RgbMoneyGreen);
+        SetCell(c[MaskAzColumn], "MaskAz", RgbSkyBlue);
+        SetCell(c[MaskElColumn], "MaskEl", RgbSkyBlue);
+    }
     return result;
 }
 

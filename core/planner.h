@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/gridcell.h"
+#include "core/horizonmask.h"
 #include "core/state.h"
 #include "core/timebase.h"
 
@@ -41,6 +42,14 @@ inline constexpr int SkyBandColumn = 14;
 inline constexpr int DgrdColumn = 15;
 inline constexpr int MnrColumn = 16;
 inline constexpr int NewMoonColumn = 4;
+// With a horizon mask the rise/set listing gives, beside each rise or set at
+// the horizon, when the body clears the mask (or goes behind it): UTC, its
+// azimuth and elevation there; "----" when it does not in that pass.
+inline constexpr int MaskUtcColumn = 7;
+inline constexpr int MaskAzColumn = 8;
+inline constexpr int MaskElColumn = 9;
+// How far from a rise or set the crossing of the mask is looked for, minutes.
+inline constexpr int MaskSearchMinutes = 720;
 // Days this close to the new moon's day are marked: the sun is near the moon.
 inline constexpr int NewMoonMarkDays = 3;
 
@@ -80,9 +89,13 @@ struct TPlannerInputs {
     ext MaxSpatialOffset = 90;         // degrees
     bool DxSelected = false;
     bool DxZoneKnown = false;  // false: DX local time shows "----"
+    // The home horizon mask (none: the plain horizon). A planner step is kept
+    // only with the moon clear of it at home.
+    const THorizonMask* HomeMask = nullptr;
 };
 
-// The increment and limits from PlannerSettings and DxSelected from DxStation.
+// The increment and limits from PlannerSettings, DxSelected from DxStation
+// and the mask of HomeHorizon when one is in use.
 TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalendarDate& end, bool dxZoneKnown);
 
 enum class PlanStatus {

@@ -51,6 +51,11 @@ const std::string kDates = R"(  --from YYYY-MM-DD     the first UTC day, 1901-01
   --to YYYY-MM-DD       the last UTC day, not before --from (required)
 )";
 
+const std::string kHorizon = R"(  --horizon FILE        the home horizon mask: one "azimuth elevation" pair a
+                        line, degrees, # comments (default: none, the plain
+                        horizon)
+)";
+
 const std::string kHelp = R"(  -h, --help            print this help and exit
 )";
 
@@ -68,16 +73,19 @@ const std::vector<HelpText>& Texts() {
 Prints the main window's figures for one UTC instant as key=value lines: the
 times, the home and DX pointing, R.A., declination, GHA, the echo and DX
 Doppler, the spatial offset, the sky temperature and, for the moon, the band
-figures (sky at the band, Dgrd, MNR).
+figures (sky at the band, Dgrd, MNR); with --horizon, the mask at the
+object's home azimuth (home_mask_deg) and whether the object is clear of
+it, behind it or below the horizon (home_visibility).
 
-)" + kAt + kStation + kSky + kHelp},
+)" + kAt + kStation + kSky + kHorizon + kHelp},
 
         {"plan", "the planner table as CSV",
          R"(Usage: korvo-cli plan --from YYYY-MM-DD --to YYYY-MM-DD [OPTION]...
 
 Prints the planner table as CSV, row for row as the planner window shows it:
 the moments when the moon is usable from home and the DX station (without a
-DX station, the sun).
+DX station, the sun). With --horizon a moment is usable at home only with the
+moon above the lowest home elevation and clear of the mask at its azimuth.
 
 )" + kDates + R"(  --step MIN            the increment in whole minutes, 1 or more (default:
                         the one of --home-file, else 5)
@@ -88,15 +96,18 @@ DX station, the sun).
   --max-offset DEG      the largest spatial offset, 0 or more (default: the
                         one of --home-file, else 90)
   --sort-dgrd           each day's rows best Dgrd first (default: time order)
-)" + kStation + kSky + kHelp},
+)" + kStation + kSky + kHorizon + kHelp},
 
         {"riseset", "the moon or sun rise/set listing as CSV",
          R"(Usage: korvo-cli riseset moon|sun --from YYYY-MM-DD --to YYYY-MM-DD [OPTION]...
 
 Prints the rise and set times of the moon or the sun at the home and the DX
-station as CSV, as the planner's "Rise/Set" listings show them.
+station as CSV, as the planner's "Rise/Set" listings show them. With
+--horizon three more columns give, for each rise, when the body clears the
+mask (for each set, when it goes behind it), with its azimuth and elevation
+there; "----" when it does not in that pass.
 
-)" + kDates + kStation + kHelp},
+)" + kDates + kStation + kHorizon + kHelp},
 
         {"spatial", "the global spatial table as CSV",
          R"(Usage: korvo-cli spatial [OPTION]...
@@ -221,6 +232,12 @@ file that cannot track 2.
                         stand the clock still at this UTC instant, for
                         rehearsals (default: this computer's clock)
   --precise             the precise ephemeris (default: the standard one)
+  --move-in any|tx|A-B  when auto tracking may move the antenna: any time, in
+                        the home station's transmit periods (the home file's
+                        period and sequence), or in UTC seconds A to B of each
+                        minute, 0..59 (55-5 runs over the full minute); outside
+                        them the motors are held stopped, stops are never held
+                        (default: any)
   --rot-model N         with --interface hamlib: Hamlib's rotator model,
                         1..99999 (required; rotctl -l lists them)
   --rot-file PATH|HOST:PORT
