@@ -9,6 +9,8 @@
 #include "core/atomicfile.h"
 #include "core/azelfile.h"
 #include "core/emefigures.h"
+#include "core/horizonmask.h"
+#include "core/movemoments.h"
 #include "core/services.h"
 #include "core/state.h"
 
@@ -25,6 +27,9 @@ constexpr const char* InterfaceKey = "RotatorInterface";
 constexpr const char* ModelKey = "HamlibModel";
 constexpr const char* DeviceKey = "HamlibDevice";
 constexpr const char* SpeedKey = "HamlibSpeed";
+constexpr const char* HorizonMaskKey = "HorizonMask";
+constexpr const char* MoveAntennaKey = "MoveAntenna";
+constexpr const char* PrePositionKey = "PrePosition";
 
 // key=value lines of keys this version does not know, kept for the next save.
 std::vector<std::string> unknownLines;
@@ -86,6 +91,14 @@ bool ReadLinkKey(const std::string& key, const std::string& value, TRotatorLink&
     return true;
 }
 
+// A file name on one line, of a sane length.
+bool PlainPath(const std::string& path) {
+    if (path.size() > 4096) return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 bool IsLinkKey(const std::string& key) {
     return key == InterfaceKey || key == ModelKey || key == DeviceKey || key == SpeedKey;
 }
@@ -117,6 +130,9 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
     ReceiverNoiseK = DefaultReceiverNoiseK;
     AzelFileEnabled = false;
     RotatorLink = TRotatorLink{};
+    HomeHorizon.Path.clear();
+    MoveMoments = TMoveMoments{};
+    PrePositionAtRise = false;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
     std::string text;
@@ -156,6 +172,16 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             else damaged = true;
         } else if (IsLinkKey(key)) {
             if (!ReadLinkKey(key, value, RotatorLink)) damaged = true;
+        } else if (key == HorizonMaskKey) {
+            // The mask file itself is read (and judged) by LoadHomeHorizon.
+            if (!PlainPath(value)) damaged = true;
+            else HomeHorizon.Path = value;
+        } else if (key == MoveAntennaKey) {
+            if (!ParseMoveMoments(value, MoveMoments).empty()) damaged = true;
+        } else if (key == PrePositionKey) {
+            if (value == "On") PrePositionAtRise = true;
+            else if (value == "Off") PrePositionAtRise = false;
+            else damaged = true;
         } else {
             unknownLines.push_back(trimmed);
         }
@@ -183,6 +209,9 @@ bool SaveAppSettings(const std::string& path) {
         text += std::string(DeviceKey) + "=" + link.Device + "\n";
         text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
     }
+    if (!HomeHorizon.Path.empty()) text += std::string(HorizonMaskKey) + "=" + HomeHorizon.Path + "\n";
+    if (MoveMoments != TMoveMoments{}) text += std::string(MoveAntennaKey) + "=" + MoveMomentsText(MoveMoments) + "\n";
+    if (PrePositionAtRise) text += std::string(PrePositionKey) + "=On\n";
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;
     if (WriteFileAtomically(path, text, error)) return true;

@@ -270,9 +270,7 @@ void StepTxPeriod(int64_t nowMs) {
     const int64_t nowHalf = FloorDiv(nowMs, half);
     const bool crossed = haveLast ? nowHalf > FloorDiv(lastMs, half) : nowMs - nowHalf * half < 1000;
     if (!crossed) return;
-    int32_t phase = (nowHalf % 2 == 0) ? 1 : 2;
-    if (HomeStation.TxSequence == 2) phase = 3 - phase;
-    c.TxPhase = phase;
+    c.TxPhase = TxPhaseAt(nowMs, HomeStation.TxPeriod, HomeStation.TxSequence);
     PeriodSynced = c.SyncedAtLastTick = true;
 }
 
@@ -322,6 +320,13 @@ ClockReading WithTime(ClockReading r, int32_t year, int32_t month, int32_t day, 
 }
 
 }  // namespace
+
+int32_t TxPhaseAt(int64_t utcMs, int32_t txPeriod, int32_t txSequence) {
+    const int64_t half = TxCycleSeconds(txPeriod) * 500;
+    if (half == 0) return 0;
+    const int32_t phase = FloorDiv(utcMs, half) % 2 == 0 ? 1 : 2;
+    return txSequence == 2 ? 3 - phase : phase;
+}
 
 THomeClock ReadHomeClock() {
     const ClockReading now = Clock().Now();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/movemoments.h"
 #include "core/services.h"
 #include "core/trackerranges.h"
 
@@ -128,9 +129,13 @@ AutoTracker::AutoTracker(RotatorDrive& drive, TickSource tick)
 
 void AutoTracker::StartFromPark() {
     const InterfaceKind k = drive_.Kind();
+    // The antenna was left pointing at the park position: the reading is the
+    // park direction less the pointing offsets.
     if (k == InterfaceKind::Pulse || k == InterfaceKind::Demo) {
-        work_.AzPosition = ext(t_.ParkAz) * 100;
-        work_.ElPosition = ext(t_.ParkEl) * 100;
+        work_.AzPosition = std::round((ext(t_.ParkAz) - t_.AzIndicatorSet) * 100);
+        work_.ElPosition = std::round((ext(t_.ParkEl) - t_.ElIndicatorSet) * 100);
+        if (work_.AzPosition < 0) work_.AzPosition += 36000;
+        if (work_.AzPosition >= 36000) work_.AzPosition -= 36000;
     }
     drive_.RefreshReadouts();
 }
@@ -151,7 +156,10 @@ void AutoTracker::UpdateAutoPanel() {
     else if (s_.SourceEl > 0) s_.AutoPanel = s_.AutoTrackOn ? AutoPanelLook::On : AutoPanelLook::Off;
 }
 
+void AutoTracker::UpdateMoveHold() { moveHeld_ = !MoveAllowedNow(MoveMoments); }
+
 void AutoTracker::DriveCycle() {
+    UpdateMoveHold();
     UpdateInhibits();
     UpdateMargins();
     drive_.CheckWatchdog();
@@ -277,6 +285,13 @@ void AutoTracker::TrackStep() {
 void AutoTracker::Decide(bool mayStart) {
     const ext w = work_.WindowWidth;
     AimWithLead(s_, t_.TrackMode, w);
+    if (moveHeld_) {
+        // Not a moment to move: a running axis stops, nothing starts.
+        ApplyAz(0, false, false);
+        ApplyEl(0, false, false);
+        s_.AzDeadBand = s_.ElDeadBand = w;
+        return;
+    }
     const bool southern = IsSouthern(drive_.Home().LatHemisphere);
     const ext azToGo = AzimuthToGo(s_.AzIndicator, s_.TargetAz, southern) - AzRunning() * drive_.CoastDegrees(true);
     const ext elToGo = s_.TargetEl - s_.ElIndicator - ElRunning() * drive_.CoastDegrees(false);
@@ -496,8 +511,9 @@ void AutoTracker::MoveClick() {
 AutoTracker::IndResult AutoTracker::IndEqualSourceClick() {
     if (s_.SourceEl < 0) return IndResult::Beep;
     if (s_.SourceEl == 0) return IndResult::Nothing;
-    work_.AzPosition = std::round(s_.SourceAz * 100);
-    work_.ElPosition = std::round(s_.SourceEl * 100);
+    // The direction shown (reading + pointing offset) becomes the source's.
+    work_.AzPosition = std::round((s_.SourceAz - t_.AzIndicatorSet) * 100);
+    work_.ElPosition = std::round((s_.SourceEl - t_.ElIndicatorSet) * 100);
     SetAutoTrack(false);
     s_.WindowsArmed = false;
     drive_.RefreshReadouts();

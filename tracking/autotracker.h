@@ -86,6 +86,16 @@ public:
     // the cycle holds both motors and commands no moves.
     void SetTimeHeld(bool held) { timeHeld_ = held; }
     bool TimeHeld() const { return timeHeld_; }
+    // Moves only in the chosen moments (MoveMoments): outside them auto
+    // tracking stops a running axis (with its inhibit) and starts nothing, so
+    // a pending correction waits for the next allowed moment. Park, "Move",
+    // the arrows and every stop are never held. UpdateMoveHold judges the
+    // last clock reading; every drive cycle runs it.
+    void UpdateMoveHold();
+    void SetMoveHeld(bool held) { moveHeld_ = held; }
+    bool MoveHeld() const { return moveHeld_; }
+    // Auto tracking is on and waits for an allowed moment ("waiting to move").
+    bool WaitingToMove() const { return moveHeld_ && s_.AutoTrackOn && !s_.ParkMoveActive; }
     void CheckEndStops();
     void TrackStep();
     void DemoStep();
@@ -138,6 +148,7 @@ private:
     TTrackerWork& work_;
     TickSource tick_;
     bool timeHeld_ = false;
+    bool moveHeld_ = false;
     bool haveLastAz_ = false;
     ext lastAz_ = 0;  // the azimuth of the last end-stop check, hundredths
 };

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/movemoments.h"
 #include "core/services.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
@@ -102,7 +103,10 @@ int RunTrack(Args& a) {
         if (a.Take("--device")) device = a.Next("device");
         else if (a.Take("--for")) forSeconds = a.NextNumber("seconds");
         else if (a.Take("--at")) at = a.Next("instant");
-        else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
+        else if (a.Take("--move-in")) {
+            const std::string error = ParseMoveMoments(a.Next("moments to move"), MoveMoments);
+            if (!error.empty()) throw UsageError(error);
+        } else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
     rot.Check();
     const bool hamlib = rot.Link.Hamlib;
@@ -195,7 +199,7 @@ int RunTrack(Args& a) {
                     c.Month, c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(),
                     Fixed(s.SourceEl, 2).c_str(), Fixed(s.AzIndicator, 2).c_str(), Fixed(s.ElIndicator, 2).c_str(),
                     MotorText(s).c_str(),
-                    s.AutoTrackOn       ? ""
+                    s.AutoTrackOn       ? (tracker.WaitingToMove() ? " (waiting to move)" : "")
                     : s.SourceEl <= 0   ? " (source below the horizon)"
                     : endStopped        ? " (end stop: tracking off)"
                     : drive.Silent()    ? " (no replies)"
@@ -231,7 +235,7 @@ int RunTrack(Args& a) {
 
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
-                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS]\n"
+                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS] [--move-in any|tx|A-B]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
                     "Hamlib drives)",
                     RunTrack});

@@ -199,6 +199,12 @@ track.
   --analog-range AZ0 AZ5 EL0 EL5
                         the Analog box's degrees at 0 V and +5 V, azimuth
                         -180..540, elevation -90..180 (default: 0 360 0 90)
+  --az-offset DEG       the pointing offset of the azimuth, -360..360: the
+                        true direction is the rotator's reading plus it, for
+                        readings and moves alike; end stops stay in the
+                        rotator's own degrees (default: 0)
+  --el-offset DEG       the pointing offset of the elevation, -90..90
+                        (default: 0)
 )" + kHelp},
 
         {"home-show", "the main fields of a home data file",
