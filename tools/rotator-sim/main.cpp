@@ -53,6 +53,7 @@ struct Options {
     double faultAfter = 0;      // seconds
     double lateMs = 95;
     std::string log;
+    bool logTime = false;  // stamp received bytes with the UTC time
 };
 
 // The layout is the one help2man reads for the manual page.
@@ -75,6 +76,9 @@ Options:
   --el0 DEG, --el5 DEG  the analog box's elevation at 0 V and +5 V (default: 0,
                         90)
   --log FILE            log every byte received and every reply (default: none)
+  --log-time            end each received byte's log line with " @ " and the
+                        UTC time it came, milliseconds since 1970 (default:
+                        off)
   --timeout SECONDS     quit by itself after this time (default: never)
   --fault silent|late|truncated|random|unplug
                         misbehave: stop answering (the motors still obey),
@@ -114,6 +118,10 @@ Options Parse(int argc, char** argv) {
         if (flag == "--version" || flag == "-v") {
             std::printf("korvo-rotator-sim %s\n", korvo::KorvoVersion());
             std::exit(0);
+        }
+        if (flag == "--log-time") {
+            o.logTime = true;
+            continue;
         }
         if (i + 1 >= argc) Usage(("missing value after " + flag).c_str());
         const char* value = argv[++i];
@@ -326,7 +334,13 @@ int main(int argc, char** argv) {
             break;
         }
         for (ssize_t i = 0; i < n; ++i) {
-            if (log) std::fprintf(log, "rx 0x%02X\n", buf[i]);
+            if (log && opt.logTime)
+                std::fprintf(log, "rx 0x%02X @ %lld\n", buf[i],
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count()));
+            else if (log)
+                std::fprintf(log, "rx 0x%02X\n", buf[i]);
             auto reply = box.Receive(buf[i]);
             if (reply.empty()) continue;
             if (faultOn) {
