@@ -17,9 +17,9 @@
 #include "core/movemoments.h"
 #include "core/services.h"
 #include "coreapp_main.h"
-#include "fakeport.h"
 #include "hamlibrig.h"
 #include "simrig.h"
+#include "trackerrig.h"
 #include "tracking/autotracker.h"
 
 namespace korvo {
@@ -35,42 +35,16 @@ void AtSecond(int s) {
     ClockState.Millisecond = 0;
 }
 
-class HoldRig : public ::testing::Test {
+class HoldRig : public ::testing::Test, public test::TrackerRig {
 protected:
     void SetUp() override {
-        SetMessageService(&messages);
-        settings.PulseAz = settings.PulseEl = 100;
-        settings.TrackMode = 1;
-        settings.InterfaceType = int32_t(InterfaceKind::Digital);
-        settings.CWStop = 1000;
-        settings.CCWStop = -1000;
-        settings.ElUpEndstop = 1000;
-        settings.ElDownEndStop = -1000;
         settings.Az_Delay = settings.El_Delay = 2;
-        home.LatHemisphere = "N";
-        drive.AttachPort(&port);
-        tracker.ChooseTrackingWindow(3);
         MoveMoments = {TMoveMoments::Kind::Seconds, 50, 59};
     }
     void TearDown() override {
         MoveMoments = {};
         ClockState = {};
-        SetMessageService(nullptr);
     }
-    void Reading(ext az, ext el) {
-        work.AzPosition = az * 100;
-        work.ElPosition = el * 100;
-        drive.RefreshReadouts();
-    }
-    TRotatorState state;
-    TTrackerSettings settings;
-    TTrackerWork work;
-    THomeStation home;
-    test::FakePort port;
-    RecordingMessageService messages;
-    uint64_t now = 5000;
-    RotatorDrive drive{state, settings, work, home, [this] { return now; }};
-    AutoTracker tracker{drive, [this] { return now; }};
 };
 
 TEST_F(HoldRig, HeldMomentStopsARunningAxisStartsNoneAndTheCorrectionFollows) {

@@ -5,52 +5,22 @@
 #include <gtest/gtest.h>
 
 #include "core/services.h"
-#include "fakeport.h"
 #include "hamlibrig.h"
+#include "trackerrig.h"
 #include "tracking/autotracker.h"
 
 namespace korvo {
 namespace {
 
-using test::FakePort;
-
-class OffsetRig : public ::testing::TestWithParam<InterfaceKind> {
+class OffsetRig : public ::testing::TestWithParam<InterfaceKind>, public test::TrackerRig {
 protected:
     void SetUp() override {
-        SetMessageService(&messages);
         settings.InterfaceType = int32_t(GetParam());
-        settings.PulseAz = settings.PulseEl = 100;
-        settings.TrackMode = 1;  // Exact
         settings.Az5 = 360;
         settings.El5 = 90;
-        settings.CWStop = 1000;
-        settings.CCWStop = -1000;
-        settings.ElUpEndstop = 1000;
-        settings.ElDownEndStop = -1000;
         settings.AzIndicatorSet = 10;  // the mast stands 10 degrees off north
         settings.ElIndicatorSet = -2;  // the elevation sensor reads 2 degrees high
-        home.LatHemisphere = "N";
-        drive.AttachPort(&port);
-        tracker.ChooseTrackingWindow(3);  // +-0.5
     }
-    void TearDown() override { SetMessageService(nullptr); }
-
-    // The rotator reads this (what the box reports, counts or simulates).
-    void Reading(ext az, ext el) {
-        work.AzPosition = az * 100;
-        work.ElPosition = el * 100;
-        drive.RefreshReadouts();
-    }
-
-    TRotatorState state;
-    TTrackerSettings settings;
-    TTrackerWork work;
-    THomeStation home;
-    FakePort port;
-    RecordingMessageService messages;
-    uint64_t now = 5000;
-    RotatorDrive drive{state, settings, work, home, [this] { return now; }};
-    AutoTracker tracker{drive, [this] { return now; }};
 };
 
 TEST_P(OffsetRig, ReadingsAndCorrectionsAreTrueDirections) {
