@@ -9,6 +9,7 @@
 #include "core/ephemeris.h"
 #include "core/planets.h"
 #include "core/services.h"
+#include "core/sourceat.h"
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "core/worksave.h"
@@ -18,41 +19,6 @@ namespace korvo {
 bool AzelFileEnabled = false;
 
 namespace {
-
-// The records the extra computations use beyond those of TSharedWorkGuard.
-class AzelWorkGuard {
-public:
-    AzelWorkGuard() : path_(PathFigures), julian_(JulianState), elements_(PlanetElements), planet_(PlanetPos) {}
-    ~AzelWorkGuard() {
-        PathFigures = path_;
-        JulianState = julian_;
-        PlanetElements = elements_;
-        PlanetPos = planet_;
-    }
-    AzelWorkGuard(const AzelWorkGuard&) = delete;
-    AzelWorkGuard& operator=(const AzelWorkGuard&) = delete;
-
-private:
-    TSharedWorkGuard shared_;
-    TPathFigures path_;
-    TJulianState julian_;
-    TPlanetElements elements_;
-    TPlanetPosition planet_;
-};
-
-// Sets the clock fields to `base` moved by whole minutes, with the date carry.
-void ClockAtMinutes(const TClockState& base, int32_t minutes) {
-    int32_t year = base.Year, month = base.Month, day = base.Day, hour = base.Hour, minute = base.Minute;
-    AddMinutes(year, month, day, hour, minute, minutes);
-    ClockState.Year = static_cast<uint16_t>(year);
-    ClockState.Month = static_cast<uint16_t>(month);
-    ClockState.Day = static_cast<uint16_t>(day);
-    ClockState.Hour = static_cast<uint16_t>(hour);
-    ClockState.Minute = static_cast<uint16_t>(minute);
-    ClockState.Second = base.Second;
-    ClockState.Millisecond = base.Millisecond;
-    ComputeClockFields();
-}
 
 // The followed source (or the moon, or the sun) at home for the clock fields.
 void ComputeFor(int32_t source) {
@@ -92,7 +58,7 @@ TAzelFigures ComputeAzelFigures() {
     f.DxSelected = DxStation.DxSelected;
     f.Transmit = HomeStation.SequenceShown == "Y" && PeriodSynced && now.TxPhase == 1;
 
-    const AzelWorkGuard keep;
+    const TSourceWorkGuard keep;
     // Rates from the Dopplers a minute either side.
     ClockAtMinutes(now, -1);
     ComputeFor(1);
@@ -115,15 +81,10 @@ TAzelFigures ComputeAzelFigures() {
     f.SunEl = Deg(PathFigures.HomeElevation);
 
     f.SourceShown = SourceLineShown(followed);
-    if (f.SourceShown && followed >= FirstPlanetCode) {
-        LoadPlanetElements(followed);
-        ComputePlanetForHome();
-        f.SourceAz = Deg(BodyPosition.Azimuth);
-        f.SourceEl = Deg(BodyPosition.Elevation);
-    } else if (f.SourceShown) {
-        ComputeFor(followed);
-        f.SourceAz = Deg(PathFigures.HomeAzimuth);
-        f.SourceEl = Deg(PathFigures.HomeElevation);
+    ext az = 0, el = 0;
+    if (f.SourceShown && SourceAtHome(followed, az, el)) {
+        f.SourceAz = Deg(az);
+        f.SourceEl = Deg(el);
     }
     return f;
 }

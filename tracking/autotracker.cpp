@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "core/horizonmask.h"
 #include "core/movemoments.h"
+#include "core/sourceat.h"
 #include "core/services.h"
 #include "core/trackerranges.h"
 
@@ -149,6 +151,22 @@ void AutoTracker::AimAtFollowedSource() {
     const TPathFigures& p = PathFigures;
     if (SourceIndex == 1 && !DxStation.DxSelected) SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
     else SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
+    prePositioned_ = false;
+    if (!PrePositionAtRise || VisibilityAt(HomeHorizon.Mask, s_.SourceAz, s_.SourceEl) == SkyVisibility::Clear) return;
+    const TClockState& c = ClockState;
+    const ext minute = c.DayNumber * 1440 + c.Hour * 60 + c.Minute;
+    if (!riseKnown_ || riseSource_ != SourceIndex || riseMinute_ != minute) {
+        const TMaskRise rise = NextMaskRise(HomeHorizon.Mask, SourceIndex);
+        riseKnown_ = true;
+        riseSource_ = SourceIndex;
+        riseMinute_ = minute;
+        riseFound_ = rise.Found;
+        riseAz_ = rise.AzDeg;
+        riseEl_ = rise.ElDeg;
+    }
+    if (!riseFound_) return;
+    SetSource(riseAz_, riseEl_);
+    prePositioned_ = true;
 }
 
 void AutoTracker::UpdateAutoPanel() {

@@ -72,8 +72,13 @@ public:
     void SetSource(ext az, ext el);
     // The source from the shared figures of the last computation: the moon's
     // home position to 0.01 degree when no DX station is chosen, else the two
-    // home pointing angles the live panels show.
+    // home pointing angles the live panels show. With PrePositionAtRise and
+    // the source hidden (behind HomeHorizon's mask or below the horizon), the
+    // aim is instead where it will first clear the mask, at the mask's
+    // elevation there (looked for once a minute).
     void AimAtFollowedSource();
+    // The aim is the rise point, not the source itself.
+    bool PrePositioned() const { return prePositioned_; }
     // The look of the status panel for the present source elevation.
     void UpdateAutoPanel();
     // End stops, then the drive by interface type (Demo also simulates).
@@ -149,6 +154,11 @@ private:
     TickSource tick_;
     bool timeHeld_ = false;
     bool moveHeld_ = false;
+    // The pre-position point and the source and minute it was found for.
+    bool prePositioned_ = false, riseKnown_ = false;
+    int32_t riseSource_ = 0;
+    ext riseMinute_ = 0, riseAz_ = 0, riseEl_ = 0;
+    bool riseFound_ = false;
     bool haveLastAz_ = false;
     ext lastAz_ = 0;  // the azimuth of the last end-stop check, hundredths
 };

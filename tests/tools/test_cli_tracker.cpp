@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <cmath>
+#include <cstdio>
 
 #include "cli_run.h"
 
@@ -78,6 +82,43 @@ TEST_F(CliTracker, DemoAntennaMovesOnlyInTheAllowedSeconds) {
     EXPECT_EQ(wrapped.out.find("antenna az 200.00 el 5.00"), std::string::npos) << wrapped.out;
     const CliRun any = Korvo(run);
     EXPECT_EQ(any.out.find("antenna az 200.00 el 5.00"), std::string::npos) << any.out;
+}
+
+// Pre-positioning: with the moon still down, the Demo antenna is sent to where
+// the rise/set listing says the moon will clear the mask, at the mask's
+// elevation there; without it, nothing moves.
+TEST_F(CliTracker, PrePositionWaitsWhereTheMoonWillClearTheMask) {
+    ASSERT_EQ(Korvo("home-save " + file.string() +
+                    " --home 52.8125 6.3961 1 --interface demo --pulses 100 100 --park 180 5")
+                  .code,
+              0);
+    if (Korvo("--help").out.find("track") == std::string::npos) GTEST_SKIP() << "built without the rotator core";
+    const auto mask = std::filesystem::temp_directory_path() / ("korvo-mask-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(mask) << "0 30\n180 0\n";
+    const CliRun rise = Korvo("riseset moon --home 52.8125 6.3961 1 --from 2026-12-12 --to 2026-12-12 --horizon " +
+                              mask.string());
+    const auto line = rise.out.find("Moon,Rise,");
+    ASSERT_NE(line, std::string::npos) << rise.out;
+    // Moon,Rise,UTC,Local,HmAz,HmEl,Dec,MaskUTC,MaskAz,MaskEl
+    std::vector<std::string> f;
+    std::stringstream row(rise.out.substr(line, rise.out.find('\r', line) - line));
+    for (std::string cell; std::getline(row, cell, ',');) f.push_back(cell);
+    ASSERT_GE(f.size(), 10u);
+    const double maskAz = std::stod(f[8]);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "target az %.2f el %.2f", maskAz, std::fabs(180 - maskAz) / 6);
+
+    const std::string run = "track --home-file " + file.string() + " --for 1.5 --at 2026-12-12T08:00:00";
+    const CliRun waiting = Korvo(run + " --horizon " + mask.string() + " --pre-position");
+    EXPECT_EQ(waiting.code, 0) << waiting.err;
+    EXPECT_NE(waiting.out.find(expected), std::string::npos) << expected << "\n" << waiting.out;
+    EXPECT_NE(waiting.out.find("(waiting at the rise)"), std::string::npos) << waiting.out;
+    EXPECT_EQ(waiting.out.find("antenna az 180.00 el 5.00"), std::string::npos) << "it turns towards the rise";
+    const CliRun plain = Korvo(run + " --horizon " + mask.string());
+    EXPECT_NE(plain.out.find("antenna az 180.00 el 5.00 motors stopped (source below the horizon)"),
+              std::string::npos)
+        << plain.out;
+    std::filesystem::remove(mask);
 }
 
 }  // namespace

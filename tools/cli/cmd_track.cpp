@@ -103,6 +103,8 @@ int RunTrack(Args& a) {
         if (a.Take("--device")) device = a.Next("device");
         else if (a.Take("--for")) forSeconds = a.NextNumber("seconds");
         else if (a.Take("--at")) at = a.Next("instant");
+        else if (a.Take("--horizon")) HomeHorizon.Mask = HorizonOption(a);
+        else if (a.Take("--pre-position")) PrePositionAtRise = true;
         else if (a.Take("--move-in")) {
             const std::string error = ParseMoveMoments(a.Next("moments to move"), MoveMoments);
             if (!error.empty()) throw UsageError(error);
@@ -170,7 +172,8 @@ int RunTrack(Args& a) {
         ComputeSource();
         tracker.AimAtFollowedSource();
         tracker.UpdateAutoPanel();
-        if (!s.AutoTrackOn && !endStopped && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
+        const bool aimUp = s.SourceEl > 0 || tracker.PrePositioned();
+        if (!s.AutoTrackOn && !endStopped && aimUp && !drive.Silent()) tracker.AutoClick();
         const bool wasOn = s.AutoTrackOn;
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
@@ -195,15 +198,17 @@ int RunTrack(Args& a) {
     QObject::connect(&status, &QTimer::timeout, [&] {
         if (finished) return;
         const TClockState& c = ClockState;
+        std::string note = s.AutoTrackOn       ? ""
+                           : s.SourceEl <= 0   ? " (source below the horizon)"
+                           : endStopped        ? " (end stop: tracking off)"
+                           : drive.Silent()    ? " (no replies)"
+                                               : " (waiting for a position)";
+        if (tracker.PrePositioned()) note += " (waiting at the rise)";
+        if (tracker.WaitingToMove()) note += " (waiting to move)";
         std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna az %s el %s motors %s%s\n", c.Year,
                     c.Month, c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(),
                     Fixed(s.SourceEl, 2).c_str(), Fixed(s.AzIndicator, 2).c_str(), Fixed(s.ElIndicator, 2).c_str(),
-                    MotorText(s).c_str(),
-                    s.AutoTrackOn       ? (tracker.WaitingToMove() ? " (waiting to move)" : "")
-                    : s.SourceEl <= 0   ? " (source below the horizon)"
-                    : endStopped        ? " (end stop: tracking off)"
-                    : drive.Silent()    ? " (no replies)"
-                                        : " (waiting for a position)");
+                    MotorText(s).c_str(), note.c_str());
         std::fflush(stdout);
     });
     QObject::connect(&stopAfter, &QTimer::timeout, [&] { finish(0); });
@@ -236,6 +241,7 @@ int RunTrack(Args& a) {
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
                     "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS] [--move-in any|tx|A-B]\n"
+                    "      [--horizon FILE] [--pre-position]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
                     "Hamlib drives)",
                     RunTrack});

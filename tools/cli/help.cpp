@@ -244,6 +244,11 @@ file that cannot track 2.
                         minute, 0..59 (55-5 runs over the full minute); outside
                         them the motors are held stopped, stops are never held
                         (default: any)
+  --horizon FILE        the home horizon mask, for --pre-position (default:
+                        none, the plain horizon)
+  --pre-position        while the source is behind the mask or below the
+                        horizon, wait where it will first clear the mask, at
+                        the mask's elevation there (default: off)
   --rot-model N         with --interface hamlib: Hamlib's rotator model,
                         1..99999 (required; rotctl -l lists them)
   --rot-file PATH|HOST:PORT
