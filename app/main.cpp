@@ -2,12 +2,14 @@
 // message loop. The main window is the application's main form.
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/datafolder.h"
 #include "app/infooptions.h"
 #include "app/windows.h"
 #include "core/appsettings.h"
+#include "core/horizonmask.h"
 #include "core/version.h"
 #include "widgets/messagebox.h"
 #if HAVE_KORVO_TRACKING
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
     const std::string folderMessage =
         korvo::EnterDataFolder(QCoreApplication::applicationDirPath().toStdString());
     korvo::LoadAppSettings();
+    // A mask that cannot be read is said once; planning goes on without it.
+    const std::string maskMessage = korvo::LoadHomeHorizon();
+    if (!maskMessage.empty()) std::fprintf(stderr, "korvo: %s\n", maskMessage.c_str());
 
     korvo::AppWindows windows;
     messages.setParentWidget(windows.General.get());
@@ -71,8 +76,11 @@ int main(int argc, char** argv) {
     // The data folder's message comes first, inside the event loop (a signal
     // while it shows still ends the program); the windows read their files
     // after it.
-    QTimer::singleShot(0, &app, [&windows, &folderMessage] {
+    QTimer::singleShot(0, &app, [&windows, &folderMessage, &maskMessage] {
         if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
+        if (!maskMessage.empty())
+            korvo::Messages().Warning(maskMessage + "\rThe plain horizon is used until the mask is mended or "
+                                                    "another is chosen in the home station set-up");
         windows.Start();
     });
     const int rc = app.exec();

@@ -15,6 +15,7 @@
 #include "core/homesave.h"
 #include "core/state.h"
 #include "core/timebase.h"
+#include "main/stationsetup.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
@@ -175,6 +176,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     outer->setContentsMargins(8, 6, 8, 6);
     outer->addLayout(g);
     outer->addLayout(b);
+    StationSetup = new TStationSetup(this);
+    outer->addWidget(StationSetup);
 
     connect(PBNumEdit7, &NumEdit::valueChanged, this, [this] { PBNumEdit7Change(); });
     connect(PBNumEdit8, &NumEdit::valueChanged, this, [this] { PBNumEdit8Change(); });
@@ -250,6 +253,7 @@ void TForm3::FormActivate() {
                                                                  : QStringLiteral("Standard Ephemeris"));
     if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
+    StationSetup->Show();
     loading_ = false;
 }
 

@@ -12,6 +12,7 @@
 namespace korvo {
 
 class NumEdit;
+class TStationSetup;
 
 class TForm3 : public QDialog {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     QLabel* Panel6;
     QButtonGroup* TxPeriodSelect;
     QPushButton *SaveData, *CloseButton;
+    TStationSetup* StationSetup;  // mask, pointing offsets, moments to move, pre-position
 
 protected:
     bool event(QEvent* e) override;
