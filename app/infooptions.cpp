@@ -22,6 +22,9 @@ SIGINT, SIGTERM and SIGHUP stop both rotator motors before the program quits.
 Options:
   -h, --help            print this help and exit
   -v, --version         print the version and exit
+  --import FILE         start with the stations of the workbook FILE (.xls)
+                        imported into the data base table, not yet saved;
+                        prints "FILE: N stations imported" when it worked
 
 The Qt options (-platform NAME, -style NAME and the like) are taken too.
 

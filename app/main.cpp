@@ -1,14 +1,17 @@
 // KORVO ZELPHAR: creates the windows in their fixed order and runs the
 // message loop. The main window is the application's main form.
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/datafolder.h"
 #include "app/infooptions.h"
+#include "app/startup.h"
 #include "app/windows.h"
 #include "core/appsettings.h"
+#include "core/atomicfile.h"
 #include "core/horizonmask.h"
 #include "core/version.h"
 #include "widgets/messagebox.h"
@@ -45,10 +48,21 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(KORVO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Read before the data folder is entered, so a relative file name means
+    // the folder the operator started the program from.
+    const korvo::StartOptions start = korvo::ReadStartOptions(QCoreApplication::arguments());
+    if (!start.error.isEmpty()) {
+        std::fprintf(stderr, "korvo: %s\n", qPrintable(start.error));
+        return 2;
+    }
+
     korvo::QtMessageService messages;
     korvo::SetMessageService(&messages);
     const std::string folderMessage =
         korvo::EnterDataFolder(QCoreApplication::applicationDirPath().toStdString());
+    // Saves that were cut short (a kill, a power cut) leave their temporary
+    // files in the working folder; nothing of this run has saved yet.
+    korvo::RemoveStaleTemporaries(QDir::currentPath().toStdString());
     korvo::LoadAppSettings();
     // A mask that cannot be read is said once; planning goes on without it.
     const std::string maskMessage = korvo::LoadHomeHorizon();
@@ -76,12 +90,13 @@ int main(int argc, char** argv) {
     // The data folder's message comes first, inside the event loop (a signal
     // while it shows still ends the program); the windows read their files
     // after it.
-    QTimer::singleShot(0, &app, [&windows, &folderMessage, &maskMessage] {
+    QTimer::singleShot(0, &app, [&windows, &folderMessage, &maskMessage, &start] {
         if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
         if (!maskMessage.empty())
             korvo::Messages().Warning(maskMessage + "\rThe plain horizon is used until the mask is mended or "
                                                     "another is chosen in the home station set-up");
         windows.Start();
+        if (!start.importFile.isEmpty()) korvo::ImportAtStart(windows, start.importFile);
     });
     const int rc = app.exec();
 #if HAVE_KORVO_TRACKING

@@ -58,7 +58,7 @@ TAzelFigures ComputeAzelFigures() {
     f.DxSelected = DxStation.DxSelected;
     f.Transmit = HomeStation.SequenceShown == "Y" && PeriodSynced && now.TxPhase == 1;
 
-    const TSourceWorkGuard keep;
+    const TFiguresWorkGuard keep;
     // Rates from the Dopplers a minute either side.
     ClockAtMinutes(now, -1);
     ComputeFor(1);

@@ -217,12 +217,12 @@ std::string ImpossibleHomeField(const HomeDataRecord& r) {
     auto within = [](auto v, auto lo, auto hi) { return v >= lo && v <= hi; };
     check("UtcZone", r.UtcZone, ValidZone(r.UtcZone));
     check("SummerTime", r.SummerTime, within(r.SummerTime, 0, 1));
-    check("LatDeg", r.LatDeg, within(r.LatDeg, 0, 90));
-    check("LatMin", r.LatMin, within(r.LatMin, 0, 59));
-    check("LatSec", r.LatSec, within(r.LatSec, 0, 59));
-    check("LonDeg", r.LonDeg, within(r.LonDeg, 0, 180));
-    check("LonMin", r.LonMin, within(r.LonMin, 0, 59));
-    check("LonSec", r.LonSec, within(r.LonSec, 0, 59));
+    // Positions whole: each field, and the angle within 90° or 180°.
+    auto dms = [](int32_t d, int32_t m, int32_t s) {
+        return std::to_string(d) + " " + std::to_string(m) + " " + std::to_string(s);
+    };
+    check("latitude", dms(r.LatDeg, r.LatMin, r.LatSec), LatitudeDmsHolds(r.LatDeg, r.LatMin, r.LatSec));
+    check("longitude", dms(r.LonDeg, r.LonMin, r.LonSec), LongitudeDmsHolds(r.LonDeg, r.LonMin, r.LonSec));
     check("BandIndex", r.BandIndex, within(r.BandIndex, 0, 9));
     check("MountType", r.MountType, within(r.MountType, 0, 2));
     check("TxPeriod", r.TxPeriod, within(r.TxPeriod, 0, 3));
@@ -256,6 +256,7 @@ std::string ImpossibleHomeField(const HomeDataRecord& r) {
     range("AnalogTimer", r.AnalogTimer, TimerRange);
     range("ClockTimer", r.ClockTimer, TimerRange);
     check("TrackMode", r.TrackMode, within(r.TrackMode, 0, 2));
+    range("PlanStepMinutes", r.PlanStepMinutes, PlanStepRange);
     // The user RA/Dec position.
     check("UserRaH", r.UserRaH, within(r.UserRaH, 0, 23));
     check("UserRaM", r.UserRaM, within(r.UserRaM, 0, 59));
@@ -326,14 +327,15 @@ HomeDataReadResult ReadHomeDataRecord(const std::string& path) {
     HomeDataReadResult r;
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
+    // A file that is there but cannot be read is reported with its reason, not as missing.
     if (!fs::is_regular_file(st)) {
-        r.Status = HomeDataReadStatus::NotFound;
+        r.Status = fs::exists(st) ? HomeDataReadStatus::ReadError : HomeDataReadStatus::NotFound;
         r.Error = ec ? ec.message() : std::string("not a regular file");
         return r;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        r.Status = HomeDataReadStatus::NotFound;
+        r.Status = HomeDataReadStatus::ReadError;
         r.Error = std::strerror(errno);
         return r;
     }

@@ -76,10 +76,13 @@ struct HomeDataRecord {
     bool operator==(const HomeDataRecord&) const = default;
 };
 
-// The first field of a record that holds an impossible value, as "Name (value)";
-// empty when every checked field is in its range. Checked: every extended value
-// (finite), UtcZone (-23.5..23.5), SummerTime (0/1), the latitude and longitude
-// fields, BandIndex (0..9), MountType (0..2), TxPeriod (0..3), TxSequence and
+// The check of a whole home record that every load runs, and the one that
+// windows run on a candidate record (RecordFromShared() with the edited
+// fields changed) before they apply or save it: the first impossible value as
+// "Name (value)", empty when the record may be used. Checked: every extended
+// value (finite), UtcZone (-23.5..23.5), SummerTime (0/1), the latitude and
+// longitude as whole angles ("latitude (90 59 59)": at most 90° and 180°,
+// minutes and seconds 0..59), PlanStepMinutes (0..1440), BandIndex (0..9), MountType (0..2), TxPeriod (0..3), TxSequence and
 // TxPhase (0..2), InterfaceType (0..3), TrackingWindow (0..5), TrackMode (0..2),
 // the tracker's positions, end stops, analog scale, offsets, pulses per degree,
 // polarity (0/1), delays and timers (core/trackerranges.h), the user RA/Dec
@@ -96,7 +99,7 @@ void RecordToShared(const HomeDataRecord& record);
 // ---- files without messages or shared state (tools, tests) ----
 enum class HomeDataReadStatus {
     Ok,
-    NotFound,  // the file could not be opened
+    NotFound,  // no file of that name (a file that cannot be read is a ReadError)
     BadSize,   // empty, or not a whole number of records
     ReadError,
 };

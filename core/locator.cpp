@@ -84,30 +84,54 @@ std::string GridSquareFromDegrees(ext latDeg, ext lonDeg) {
 std::string StationGridSquare(const THomeStation& station) { return GridOf(station); }
 std::string StationGridSquare(const TDxStation& station) { return GridOf(station); }
 
-std::optional<TGridPosition> PositionFromGridSquare(const std::string& text) {
-    if (text.size() != 6) return std::nullopt;
+std::optional<TGridPosition> PositionFromLocator(const std::string& text) {
+    const std::size_t n = text.size();
+    if (n != 2 && n != 4 && n != 6) return std::nullopt;
     std::string g = text;
-    for (int i : {0, 1, 4, 5}) g[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(g[i])));
+    for (std::size_t i = 0; i < n; ++i)
+        if (i != 2 && i != 3) g[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(g[i])));
     auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
-    if (!in(g[0], 'A', 'R') || !in(g[1], 'A', 'R') || !in(g[2], '0', '9') || !in(g[3], '0', '9') ||
-        !in(g[4], 'A', 'X') || !in(g[5], 'A', 'X'))
-        return std::nullopt;
+    if (!in(g[0], 'A', 'R') || !in(g[1], 'A', 'R')) return std::nullopt;
+    if (n >= 4 && (!in(g[2], '0', '9') || !in(g[3], '0', '9'))) return std::nullopt;
+    if (n == 6 && (!in(g[4], 'A', 'X') || !in(g[5], 'A', 'X'))) return std::nullopt;
 
     TGridPosition p;
-    p.GridSquare = g.substr(0, 4);
-    p.GridSquare += static_cast<char>(std::tolower(static_cast<unsigned char>(g[4])));
-    p.GridSquare += static_cast<char>(std::tolower(static_cast<unsigned char>(g[5])));
-    // The centre of the sub-square.
-    ext west = 180 - 20.0L * (g[0] - 'A') - 2.0L * (g[2] - '0') - (g[4] - 'A') / 12.0L - 1 / 24.0L;
+    p.GridSquare = g.substr(0, std::min<std::size_t>(n, 4));
+    // The south-west corner of the given precision, counted west positive as
+    // the grid squares are, then its centre: half a field (20° by 10°), half a
+    // square (2° by 1°) or half a sub-square (5' by 2.5').
+    ext west = 180 - 20.0L * (g[0] - 'A');
+    ext lat = 10.0L * (g[1] - 'A') - 90;
+    ext halfWidth = 10, halfHeight = 5;
+    if (n >= 4) {
+        west -= 2.0L * (g[2] - '0');
+        lat += g[3] - '0';
+        halfWidth = 1;
+        halfHeight = 0.5L;
+    }
+    if (n == 6) {
+        p.GridSquare += static_cast<char>(std::tolower(static_cast<unsigned char>(g[4])));
+        p.GridSquare += static_cast<char>(std::tolower(static_cast<unsigned char>(g[5])));
+        west -= (g[4] - 'A') / 12.0L;
+        lat += (g[5] - 'A') / 24.0L;
+        halfWidth = 1 / 24.0L;
+        halfHeight = 1 / 48.0L;
+    }
+    west -= halfWidth;
     if (west > 180) west -= 360;
     if (west <= -180) west += 360;
     p.LonDeg = -west;
-    p.LatDeg = 10.0L * (g[1] - 'A') - 90 + (g[3] - '0') + (g[5] - 'A') / 24.0L + 1 / 48.0L;
+    p.LatDeg = lat + halfHeight;
     SplitDms(p.LatDeg, p.LatD, p.LatM, p.LatS);
     SplitDms(p.LonDeg, p.LonD, p.LonM, p.LonS);
     p.LatLetter = p.LatDeg < 0 ? "S" : "N";
     p.LonLetter = p.LonDeg < 0 ? "W" : "E";
     return p;
+}
+
+std::optional<TGridPosition> PositionFromGridSquare(const std::string& text) {
+    if (text.size() != 6) return std::nullopt;
+    return PositionFromLocator(text);
 }
 
 void ApplyGridPositionToDx(const TGridPosition& p) {

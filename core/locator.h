@@ -47,6 +47,11 @@ struct TGridPosition {
 // fields "A".."R", the squares "0".."9", the sub-squares "A".."X". Nothing for
 // any other text.
 std::optional<TGridPosition> PositionFromGridSquare(const std::string& text);
+// Any locator operators exchange: a field ("JN", 2 characters), a square
+// ("JN58", 4) or a sub-square ("JN58td", 6), letters of either case. The
+// position is the centre of what the text names; GridSquare holds the text
+// as stored ("JN", "JN58", "JN58td"). Nothing for any other text.
+std::optional<TGridPosition> PositionFromLocator(const std::string& text);
 
 // Writes the position into the DX station's fields, its grid square and its
 // latitude and longitude in radians.

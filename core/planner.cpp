@@ -5,10 +5,14 @@
 #include <cmath>
 #include <optional>
 
+#include "core/doppler.h"
 #include "core/emefigures.h"
 #include "core/ephemeris.h"
+#include "core/interpolation.h"
 #include "core/moonview.h"
+#include "core/precise.h"
 #include "core/skytable.h"
+#include "core/trackerranges.h"
 #include "core/updatenow.h"
 #include "core/worksave.h"
 
@@ -16,7 +20,6 @@ namespace korvo {
 
 namespace {
 
-constexpr ext SpeedOfLight = 3e8L;
 constexpr int64_t MinutesPerDay = 1440;
 constexpr const char* MonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -80,29 +83,88 @@ TPlanRow TitleRow(bool dxSelected) {
     return row;
 }
 
-void AppendDateRow(TPlanTable& table, ext dayNumber, bool markNewMoon) {
+// Back to an empty row of the given kind, keeping the cells' capacity.
+void ResetRow(TPlanRow& row, PlanRowKind kind) {
+    row.Kind = kind;
+    for (TGridCell& c : row.Cells) {
+        c.Text.clear();
+        c.Font = RgbBlack;
+        c.Background = RgbWhite;
+        c.Align = CellAlign::Centre;
+    }
+    row.DayNumber = 0;
+    row.UtHours = 0;
+    row.Dgrd = std::numeric_limits<ext>::quiet_NaN();
+}
+
+const TPlanRow& EmptyRow() {
+    static const TPlanRow empty;
+    return empty;
+}
+
+// The new moon marks of successive days: one search per lunation, as the
+// new moon nearest to a day's noon stays the same for the 14 days either side.
+class NewMoonMarks {
+public:
+    std::string Mark(ext dayNumber) {
+        if (!(std::fabs(dayNumber + 0.5L - newMoon_) < 14)) newMoon_ = NearestNewMoon(dayNumber);
+        if (!std::isfinite(newMoon_)) return {};
+        const ext offset = dayNumber - std::floor(newMoon_);
+        if (std::fabs(offset) > NewMoonMarkDays) return {};
+        if (offset == 0) return "NM";
+        return (offset > 0 ? "NM+" : "NM-") + std::to_string(static_cast<int>(std::fabs(offset)));
+    }
+
+private:
+    // The instant (day number and fraction) of the new moon nearest to noon
+    // of the day; NaN when the ephemeris gives no finite elongation.
+    static ext NearestNewMoon(ext dayNumber) {
+        const TSharedWorkGuard keep;
+        // A listing's interpolation table holds the days of the listing only.
+        const precise::TTableScope exact(nullptr);
+        // Newton steps on the moon's elongation from the sun, from noon of the
+        // day, converge on the nearest new moon in a few steps.
+        constexpr ext SynodicDays = 29.530589L;
+        ClockState.Millisecond = 0;
+        ext t = dayNumber + 0.5L;
+        for (int i = 0; i < 5; ++i) {
+            ClockState.DayNumber = std::floor(t);
+            ClockState.UtHours = (t - ClockState.DayNumber) * 24;
+            MoonPosition();
+            const ext moon = BodyPosition.EclLongitude;
+            SunPosition();
+            ext elongation = std::remainder(moon - BodyPosition.EclLongitude, TwoPi);
+            if (!std::isfinite(elongation)) return std::numeric_limits<ext>::quiet_NaN();
+            t -= elongation / TwoPi * SynodicDays;
+        }
+        return t;
+    }
+
+    ext newMoon_ = std::numeric_limits<ext>::quiet_NaN();
+};
+
+void FillDateRow(TPlanRow& row, ext dayNumber, NewMoonMarks* marks) {
+    ResetRow(row, PlanRowKind::Date);
     const TCalendarDate date = DayNumberToDate(dayNumber);
-    TPlanRow& row = table.Rows.emplace_back();
-    row.Kind = PlanRowKind::Date;
     auto& c = row.Cells;
     c[0].Text = DayName(dayNumber);
     SetIntText(c[1].Text, date.Day);
     c[2].Text = (date.Month >= 1 && date.Month <= 12) ? MonthAbbreviations[date.Month - 1] : "";
     SetIntText(c[3].Text, date.Year);
     for (int i = 0; i < 4; ++i) c[i].Font = RgbBlue;
-    if (markNewMoon) {
-        c[NewMoonColumn].Text = NewMoonMark(dayNumber);
+    if (marks) {
+        c[NewMoonColumn].Text = marks->Mark(dayNumber);
         c[NewMoonColumn].Font = RgbRed;
     }
 }
 
 // The sun at home for the instant in ClockState: geocentric elevation and
 // azimuth, radians.
-void SunAtHome(ext& elevation, ext& azimuth) {
+void SunAtHome(ext& elevation, ext& azimuth, ext homeLat, ext homeLon) {
     SunPosition();
     EclipticToEquatorial();
-    StationLatitude = HomeLatitude;
-    StationLongitude = HomeLongitude;
+    StationLatitude = homeLat;
+    StationLongitude = homeLon;
     HourAngleElevation();
     AzimuthOf();
     elevation = BodyPosition.Elevation;
@@ -114,45 +176,59 @@ void SunAtHome(ext& elevation, ext& azimuth) {
 // set) and returns the minutes to skip beyond the normal increment.
 class DayStepper {
 public:
-    DayStepper(const TPlannerInputs& in, ext startDay, ext endDay, bool markNewMoon)
-        : in_(in), startDay_(startDay), endDay_(endDay), markNewMoon_(markNewMoon) {}
+    DayStepper(const TPlannerInputs& in, ext startDay, ext endDay, bool markNewMoon, const TPlanRowSink& sink,
+               const TPlanControl& control)
+        : in_(in), startDay_(startDay), endDay_(endDay), markNewMoon_(markNewMoon), sink_(sink), control_(control) {}
 
     template <typename Step>
-    void Run(TPlanTable& table, int64_t stepMinutes, int64_t rowsPerDay, bool emptyRowBeforeDate, Step&& step) {
+    PlanStatus Run(const TPlanRow& title, int64_t stepMinutes, bool emptyRowBeforeDate, Step&& step) {
+        const bool precise = in_.Ephemeris == EphemerisMode::Precise;
         ClockState.DayNumber = startDay_;
         // Whole minutes: the precise ephemeris would count the live clock's
         // milliseconds left in the shared clock.
         ClockState.Millisecond = 0;
         // The sidereal base stays the start year's for the whole listing.
         YearSiderealBase(in_.StartDate.Year, ClockState.YearDay0, ClockState.SiderealBase);
-        const int64_t days = static_cast<int64_t>(endDay_ - startDay_) + 1;
-        table.Rows.reserve(static_cast<std::size_t>(std::min<int64_t>(4 + days * (rowsPerDay + 2), 1 << 16)));
-        table.Rows.push_back(TitleRow(in_.DxSelected));
-        AppendDateRow(table, ClockState.DayNumber, markNewMoon_);
+        sink_(title);
+        DateRow(ClockState.DayNumber);
 
         // Whole minutes since 0 h of the current day: the remainder of the last
         // step of a day carries into the next without rounding drift.
         int64_t minute = 0;
+        long daysDone = 0;
         for (;;) {
             const ext ut = static_cast<ext>(minute) / 60.0L;
             ClockState.UtHours = ut;
+            // The precise mode's apparent sidereal time, as the live clock sets it.
             ClockState.GstHours =
-                GreenwichSiderealTime(ClockState.DayNumber, ClockState.YearDay0, ClockState.SiderealBase, ut);
+                precise ? precise::GstHours(ClockState.DayNumber, ut, 0)
+                        : GreenwichSiderealTime(ClockState.DayNumber, ClockState.YearDay0, ClockState.SiderealBase, ut);
             minute += step(ut) + stepMinutes;
             while (minute >= MinutesPerDay) {
                 minute -= MinutesPerDay;
                 ClockState.DayNumber += 1;
-                if (emptyRowBeforeDate) table.Rows.emplace_back();
-                AppendDateRow(table, ClockState.DayNumber, markNewMoon_);
-                if (ClockState.DayNumber == endDay_ + 1) return;
+                if (emptyRowBeforeDate) sink_(EmptyRow());
+                DateRow(ClockState.DayNumber);
+                if (control_.DaysDone) control_.DaysDone->store(++daysDone, std::memory_order_relaxed);
+                if (ClockState.DayNumber == endDay_ + 1) return PlanStatus::Done;
+                if (control_.Cancel && control_.Cancel->load(std::memory_order_relaxed)) return PlanStatus::Cancelled;
             }
         }
     }
 
 private:
+    void DateRow(ext dayNumber) {
+        FillDateRow(row_, dayNumber, markNewMoon_ ? &marks_ : nullptr);
+        sink_(row_);
+    }
+
     const TPlannerInputs& in_;
     ext startDay_, endDay_;
     bool markNewMoon_;
+    const TPlanRowSink& sink_;
+    const TPlanControl& control_;
+    TPlanRow row_;
+    NewMoonMarks marks_;
 };
 
 // One planner step's figures.
@@ -164,7 +240,17 @@ struct StepFigures {
 
 class PlannerRun {
 public:
-    PlannerRun(const TPlannerInputs& in, TPlanTable& table) : in_(in), table_(table) {}
+    PlannerRun(const TPlannerInputs& in, const TPlanRowSink& sink)
+        : in_(in),
+          sink_(sink),
+          homeLat_(HomeLatitude),
+          homeLon_(HomeLongitude),
+          dxLat_(DxStation.DxLatitude),
+          dxLon_(DxStation.DxLongitude),
+          homeZone_(HomeStation.UtcZone),
+          dxZone_(DxStation.UtcZone),
+          summer_(HomeStation.SummerTime),
+          beamWidth_(HomeStation.BeamWidth) {}
 
     // Returns the minutes to skip (always 0 for the planner).
     int64_t Step(ext ut) {
@@ -173,9 +259,10 @@ public:
             inRun_ = false;
             return 0;
         }
-        if (!inRun_) table_.Rows.emplace_back();  // a new run starts after one empty row
+        if (!inRun_) sink_(EmptyRow());  // a new run starts after one empty row
         inRun_ = true;
         WriteRow(f, ut);
+        sink_(row_);
         return 0;
     }
 
@@ -186,18 +273,19 @@ private:
         MoonPosition();
         EclipticToEquatorial();
         // The whole-degree part of the elevation must exceed the minimum.
-        const ext homeElevation = StartMoonView(HomeLatitude, HomeLongitude);
+        const ext homeElevation = StartMoonView(homeLat_, homeLon_);
         if (!(std::trunc(RadToDeg2(homeElevation)) > in_.MinHomeElevation)) return false;
         f.Home = FinishMoonView();
         // Above the minimum and clear of the mask at its azimuth too.
-        if (in_.HomeMask && VisibilityAt(*in_.HomeMask, RadToDeg2(f.Home.Azimuth), RadToDeg2(f.Home.TopoElevation)) !=
-                                SkyVisibility::Clear)
+        if (!in_.HomeMask.Empty() &&
+            VisibilityAt(in_.HomeMask, RadToDeg2(f.Home.Azimuth), RadToDeg2(f.Home.TopoElevation)) !=
+                SkyVisibility::Clear)
             return false;
-        f.HomeEcho = 2 * f.Home.RangeRate * Frequency / SpeedOfLight;
+        f.HomeEcho = DopplerShiftHz(2 * f.Home.RangeRate, -Frequency);
         if (in_.DxSelected) {
-            f.Dx = ViewMoonFrom(DxStation.DxLatitude, DxStation.DxLongitude);
+            f.Dx = ViewMoonFrom(dxLat_, dxLon_);
             if (!(RadToDeg2(f.Dx.TopoElevation) > in_.MinDxElevation)) return false;
-            f.DxEcho = (f.Home.RangeRate + f.Dx.RangeRate) * Frequency / SpeedOfLight;
+            f.DxEcho = DopplerShiftHz(f.Home.RangeRate + f.Dx.RangeRate, -Frequency);
             f.Spatial = SpatialOffsetFrom(f.Home.Parallactic, f.Dx.Parallactic);
             // Whole degrees, halves to the even neighbour.
             if (std::rint(std::fabs(f.Spatial)) > in_.MaxSpatialOffset) return false;
@@ -206,13 +294,13 @@ private:
         SkyLookupRaHours = RadToDeg2(f.Home.RightAscension / 15);
         SkyLookupDecDeg = RadToDeg2(f.Home.Declination);
         SkyTempLookup();
-        SunAtHome(f.SunEl, f.SunAz);
+        SunAtHome(f.SunEl, f.SunAz, homeLat_, homeLon_);
         return true;
     }
 
     void WriteRow(const StepFigures& f, ext ut) {
-        TPlanRow& row = table_.Rows.emplace_back();
-        row.Kind = PlanRowKind::Step;
+        TPlanRow& row = row_;
+        ResetRow(row, PlanRowKind::Step);
         row.DayNumber = ClockState.DayNumber;
         row.UtHours = ut;
         auto& c = row.Cells;
@@ -249,7 +337,7 @@ private:
         SetFixedText(c[12].Text, p, 2);
 
         SetIntText(c[13].Text, SkyTemperature);
-        c[13].Font = SunNearMoon(sunAzDeg, sunElDeg, homeAzDeg, homeElDeg, HomeStation.BeamWidth) ? RgbRed : RgbBlack;
+        c[13].Font = SunNearMoon(sunAzDeg, sunElDeg, homeAzDeg, homeElDeg, beamWidth_) ? RgbRed : RgbBlack;
 
         const ext distanceKm = TopocentricMoonDistanceKm(rho, f.Home.Elevation);
         const TEmeFigures e = EmeFigures(SkyTemperature, distanceKm, f.Spatial);
@@ -266,40 +354,46 @@ private:
         const auto minute = static_cast<std::size_t>(std::lround(static_cast<double>(ut * 60)));
         if (minute >= times_.size()) times_.resize(minute + 1);
         auto& slot = times_[minute];
-        if (!slot) slot = LocalTimeStrings(ut, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone);
+        if (!slot) slot = LocalTimeStrings(ut, homeZone_, summer_, dxZone_);
         return *slot;
     }
 
     const TPlannerInputs& in_;
-    TPlanTable& table_;
+    const TPlanRowSink& sink_;
+    // The stations as they were when the listing began.
+    const ext homeLat_, homeLon_, dxLat_, dxLon_, homeZone_, dxZone_;
+    const int32_t summer_;
+    const ext beamWidth_;
+    TPlanRow row_;
     bool inRun_ = false;
     std::vector<std::optional<TLocalTimeTexts>> times_;
 };
 
-// The body for the home station at one minute of the listing: azimuth and
-// elevation in degrees to 0.01 (the moon's parallax-corrected), and for the
-// moon its range rate. Sets the shared clock to that minute.
+// The body for the home station at the instant in the clock fields: azimuth
+// and elevation in degrees to 0.01 (the moon's parallax-corrected), and the
+// moon's view with its range rate.
 struct BodyAtHome {
     ext AzDeg = 0, ElDeg = 0;
     TMoonView Moon;
-    ext SunEl = 0, SunAz = 0;  // radians
 };
 
-BodyAtHome ComputeBodyAtHome(RiseSetBody body) {
+BodyAtHome ComputeBodyAtHome(RiseSetBody body, ext homeLat, ext homeLon) {
     BodyAtHome b;
     MoonPosition();
     EclipticToEquatorial();
-    b.Moon = ViewMoonFrom(HomeLatitude, HomeLongitude);
-    SunAtHome(b.SunEl, b.SunAz);
+    b.Moon = ViewMoonFrom(homeLat, homeLon);
+    ext sunEl, sunAz;
+    SunAtHome(sunEl, sunAz, homeLat, homeLon);
     const bool isMoon = body == RiseSetBody::Moon;
-    b.ElDeg = RadToDeg2(isMoon ? b.Moon.TopoElevation : b.SunEl);
-    b.AzDeg = RadToDeg2(isMoon ? b.Moon.Azimuth : b.SunAz);
+    b.ElDeg = RadToDeg2(isMoon ? b.Moon.TopoElevation : sunEl);
+    b.AzDeg = RadToDeg2(isMoon ? b.Moon.Azimuth : sunAz);
     return b;
 }
 
-// Where a rising body first clears the mask, or a setting one last is clear
-// of it, searched minute by minute from the event within one pass above the
-// horizon. Puts the shared clock back.
+// Where a rising body first clears the mask, or a setting one is last clear
+// of it, looked for minute by minute from the event within the same pass
+// above the horizon. Computed exactly (the listing's interpolation table
+// holds its own days only); the shared clock is put back.
 struct MaskCrossing {
     bool Found = false;
     ext DayNumber = 0;
@@ -307,25 +401,28 @@ struct MaskCrossing {
     ext AzDeg = 0, ElDeg = 0;
 };
 
-MaskCrossing FindMaskCrossing(RiseSetBody body, const THorizonMask& mask, bool rising, int64_t eventMinute) {
+MaskCrossing FindMaskCrossing(RiseSetBody body, const THorizonMask& mask, bool rising, int64_t eventMinute,
+                              bool precise, ext homeLat, ext homeLon) {
     const TClockState keep = ClockState;
+    const precise::TTableScope exact(nullptr);
     MaskCrossing found;
     const ext eventDay = ClockState.DayNumber;
     for (int64_t k = 0; k <= MaskSearchMinutes; ++k) {
         const int64_t m = eventMinute + (rising ? k : -k);
-        const int64_t dayShift = m >= 0 ? m / 1440 : -((-m + 1439) / 1440);
-        const int64_t minute = m - dayShift * 1440;
-        ClockState.DayNumber = eventDay + static_cast<ext>(dayShift);
-        ClockState.UtHours = static_cast<ext>(minute) / 60.0L;
-        ClockState.GstHours = GreenwichSiderealTime(ClockState.DayNumber, ClockState.YearDay0,
-                                                    ClockState.SiderealBase, ClockState.UtHours);
-        const BodyAtHome b = ComputeBodyAtHome(body);
+        const int64_t dayShift = m >= 0 ? m / MinutesPerDay : -((-m + MinutesPerDay - 1) / MinutesPerDay);
+        const int64_t minute = m - dayShift * MinutesPerDay;
+        const ext day = eventDay + static_cast<ext>(dayShift), ut = static_cast<ext>(minute) / 60.0L;
+        ClockState.DayNumber = day;
+        ClockState.UtHours = ut;
+        ClockState.GstHours = precise ? precise::GstHours(day, ut, 0)
+                                      : GreenwichSiderealTime(day, ClockState.YearDay0, ClockState.SiderealBase, ut);
+        const BodyAtHome b = ComputeBodyAtHome(body, homeLat, homeLon);
         const SkyVisibility v = VisibilityAt(mask, b.AzDeg, b.ElDeg);
         // Beyond the event the body has gone below the horizon again: no
         // crossing in this pass.
         if (k > 0 && v == SkyVisibility::BelowHorizon) break;
         if (v == SkyVisibility::Clear) {
-            found = {true, ClockState.DayNumber, minute, b.AzDeg, b.ElDeg};
+            found = {true, day, minute, b.AzDeg, b.ElDeg};
             break;
         }
     }
@@ -335,24 +432,32 @@ MaskCrossing FindMaskCrossing(RiseSetBody body, const THorizonMask& mask, bool r
 
 class RiseSetRun {
 public:
-    RiseSetRun(RiseSetBody body, TPlanTable& table, const THorizonMask* mask)
-        : body_(body), table_(table), mask_(mask) {}
+    RiseSetRun(RiseSetBody body, const TPlanRowSink& sink, const TPlannerInputs& in)
+        : body_(body),
+          sink_(sink),
+          mask_(in.HomeMask),
+          precise_(in.Ephemeris == EphemerisMode::Precise),
+          homeLat_(HomeLatitude),
+          homeLon_(HomeLongitude),
+          homeZone_(HomeStation.UtcZone),
+          dxZone_(DxStation.UtcZone),
+          summer_(HomeStation.SummerTime) {}
 
     // Returns the minutes to skip after an event, so that one rise or set
     // gives one row.
     int64_t Step(ext ut) {
-        const BodyAtHome b = ComputeBodyAtHome(body_);
+        const BodyAtHome b = ComputeBodyAtHome(body_, homeLat_, homeLon_);
         const TMoonView& moon = b.Moon;
         const bool isMoon = body_ == RiseSetBody::Moon;
         const ext el = b.ElDeg;
         if (!(el >= 0.1L && el <= 0.25L)) return 0;
 
-        TPlanRow& row = table_.Rows.emplace_back();
-        row.Kind = PlanRowKind::Step;
+        TPlanRow& row = row_;
+        ResetRow(row, PlanRowKind::Step);
         row.DayNumber = ClockState.DayNumber;
         row.UtHours = ut;
         auto& c = row.Cells;
-        const TLocalTimeTexts t = LocalTimeStrings(ut, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone);
+        const TLocalTimeTexts t = LocalTimeStrings(ut, homeZone_, summer_, dxZone_);
         const ext azDeg = b.AzDeg;
         // An approaching moon is rising.
         const bool rising = isMoon ? moon.RangeRate < 0 : azDeg < 180;
@@ -370,7 +475,8 @@ public:
         c[3].Text += t.Home;
         SetAzimuthText(c[4].Text, azDeg);
         SetFixedText(c[5].Text, el, 2);
-        if (mask_) WriteMaskCrossing(row, rising, ut);
+        if (!mask_.Empty()) WriteMaskCrossing(row, rising, ut);
+        sink_(row);
         return 80;
     }
 
@@ -378,7 +484,7 @@ private:
     void WriteMaskCrossing(TPlanRow& row, bool rising, ext ut) {
         auto& c = row.Cells;
         const int64_t minute = std::llround(static_cast<double>(ut * 60));
-        const MaskCrossing x = FindMaskCrossing(body_, *mask_, rising, minute);
+        const MaskCrossing x = FindMaskCrossing(body_, mask_, rising, minute, precise_, homeLat_, homeLon_);
         if (!x.Found) {
             c[MaskUtcColumn].Text = "----";
             return;
@@ -390,9 +496,7 @@ private:
             m = 0;
             day += 1;
         }
-        c[MaskUtcColumn].Text =
-            LocalTimeStrings(static_cast<ext>(m) / 60.0L, HomeStation.UtcZone, HomeStation.SummerTime, DxStation.UtcZone)
-                .Utc;
+        c[MaskUtcColumn].Text = LocalTimeStrings(static_cast<ext>(m) / 60.0L, homeZone_, summer_, dxZone_).Utc;
         // Another day than the event's is marked as the local times are.
         if (day > ClockState.DayNumber) c[MaskUtcColumn].Text = "+" + c[MaskUtcColumn].Text;
         if (day < ClockState.DayNumber) c[MaskUtcColumn].Text = "-" + c[MaskUtcColumn].Text;
@@ -402,8 +506,12 @@ private:
     }
 
     RiseSetBody body_;
-    TPlanTable& table_;
-    const THorizonMask* mask_;
+    const TPlanRowSink& sink_;
+    const THorizonMask& mask_;
+    const bool precise_;
+    const ext homeLat_, homeLon_, homeZone_, dxZone_;
+    const int32_t summer_;
+    TPlanRow row_;
 };
 
 // The date check and the size check shared by both listings; Done when the
@@ -430,128 +538,177 @@ TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalend
     in.MaxSpatialOffset = PlannerSettings.MaxSpatialOffset;
     in.DxSelected = DxStation.DxSelected;
     in.DxZoneKnown = dxZoneKnown;
-    if (!HomeHorizon.Mask.Empty()) in.HomeMask = &HomeHorizon.Mask;
+    in.Ephemeris = Ephemeris;
+    in.HomeMask = HomeHorizon.Mask;
     return in;
+}
+
+PlanStatus PlanCheck(const TPlannerInputs& in, bool riseSet) {
+    ext startDay, endDay;
+    return CheckRange(in, riseSet ? 1 : in.StepMinutes, startDay, endDay);
+}
+
+long PlanDays(const TPlannerInputs& in) {
+    ext startDay, endDay;
+    if (CheckRange(in, std::max<int64_t>(in.StepMinutes, 1), startDay, endDay) != PlanStatus::Done) return 0;
+    return static_cast<long>(endDay - startDay) + 1;
 }
 
 TPlanTable PlannerTitleTable(bool dxSelected, const TCalendarDate& date) {
     TPlanTable table;
     table.Rows.push_back(TitleRow(dxSelected));
-    AppendDateRow(table, DayNumber(date.Year, date.Month, date.Day), true);
+    NewMoonMarks marks;
+    FillDateRow(table.Rows.emplace_back(), DayNumber(date.Year, date.Month, date.Day), &marks);
     return table;
 }
 
-TPlanTable SortedByDgrd(const TPlanTable& table) {
-    TPlanTable out;
-    out.Rows.reserve(table.Rows.size());
-    std::vector<const TPlanRow*> steps;
-    bool firstDate = true;
+void AppendDgrdOrder(std::vector<int32_t>& order, std::size_t begin, std::size_t end,
+                     const std::function<PlanRowKind(std::size_t)>& kind, const std::function<ext(std::size_t)>& dgrd,
+                     bool& seenDate) {
+    std::vector<int32_t> steps;
     auto flush = [&] {
         if (steps.empty()) return;
         // Best first; rows without a figure after the rest, in time order.
-        std::stable_sort(steps.begin(), steps.end(), [](const TPlanRow* a, const TPlanRow* b) {
-            if (std::isnan(b->Dgrd)) return !std::isnan(a->Dgrd);
-            return !std::isnan(a->Dgrd) && a->Dgrd > b->Dgrd;
+        std::stable_sort(steps.begin(), steps.end(), [&](int32_t a, int32_t b) {
+            const ext da = dgrd(static_cast<std::size_t>(a)), db = dgrd(static_cast<std::size_t>(b));
+            if (std::isnan(db)) return !std::isnan(da);
+            return !std::isnan(da) && da > db;
         });
-        out.Rows.emplace_back();
-        for (const TPlanRow* r : steps) out.Rows.push_back(*r);
+        order.push_back(-1);
+        order.insert(order.end(), steps.begin(), steps.end());
         steps.clear();
     };
-    for (const TPlanRow& row : table.Rows) {
-        switch (row.Kind) {
-            case PlanRowKind::Step: steps.push_back(&row); break;
+    for (std::size_t i = begin; i < end; ++i) {
+        switch (kind(i)) {
+            case PlanRowKind::Step: steps.push_back(static_cast<int32_t>(i)); break;
             case PlanRowKind::Separator: break;
             case PlanRowKind::Date:
                 flush();
-                if (!firstDate) out.Rows.emplace_back();
-                firstDate = false;
-                out.Rows.push_back(row);
+                if (seenDate) order.push_back(-1);
+                seenDate = true;
+                order.push_back(static_cast<int32_t>(i));
                 break;
-            case PlanRowKind::Title: out.Rows.push_back(row); break;
+            case PlanRowKind::Title: order.push_back(static_cast<int32_t>(i)); break;
         }
     }
     flush();
+}
+
+TPlanTable SortedByDgrd(const TPlanTable& table) {
+    std::vector<int32_t> order;
+    bool seenDate = false;
+    AppendDgrdOrder(
+        order, 0, table.Rows.size(), [&](std::size_t i) { return table.Rows[i].Kind; },
+        [&](std::size_t i) { return table.Rows[i].Dgrd; }, seenDate);
+    TPlanTable out;
+    out.Rows.reserve(order.size());
+    for (int32_t i : order) out.Rows.push_back(i < 0 ? TPlanRow{} : table.Rows[static_cast<std::size_t>(i)]);
     return out;
 }
 
-std::string NewMoonMark(ext dayNumber) {
-    const TSharedWorkGuard keep;
-    // Newton steps on the moon's elongation from the sun, from noon of the
-    // day, converge on the nearest new moon in a few steps.
-    constexpr ext SynodicDays = 29.530589L;
-    ClockState.Millisecond = 0;
-    ext t = dayNumber + 0.5L;
-    for (int i = 0; i < 5; ++i) {
-        ClockState.DayNumber = std::floor(t);
-        ClockState.UtHours = (t - ClockState.DayNumber) * 24;
-        MoonPosition();
-        const ext moon = BodyPosition.EclLongitude;
-        SunPosition();
-        ext elongation = std::remainder(moon - BodyPosition.EclLongitude, TwoPi);
-        if (!std::isfinite(elongation)) return {};
-        t -= elongation / TwoPi * SynodicDays;
-    }
-    const ext offset = dayNumber - std::floor(t);
-    if (std::fabs(offset) > NewMoonMarkDays) return {};
-    if (offset == 0) return "NM";
-    return (offset > 0 ? "NM+" : "NM-") + std::to_string(static_cast<int>(std::fabs(offset)));
+void TDgrdSortingSink::operator()(const TPlanRow& row) {
+    if (row.Kind == PlanRowKind::Date) Finish();
+    day_.push_back(row);
 }
 
-TPlanResult RunPlanner(const TPlannerInputs& in) {
-    TPlanResult result;
+void TDgrdSortingSink::Finish() {
+    order_.clear();
+    AppendDgrdOrder(
+        order_, 0, day_.size(), [&](std::size_t i) { return day_[i].Kind; }, [&](std::size_t i) { return day_[i].Dgrd; },
+        seenDate_);
+    for (int32_t i : order_) next_(i < 0 ? EmptyRow() : day_[static_cast<std::size_t>(i)]);
+    day_.clear();
+}
+
+std::string NewMoonMark(ext dayNumber) { return NewMoonMarks{}.Mark(dayNumber); }
+
+namespace {
+
+// What both listings share around their own steps: the checks, the shared
+// records put back afterwards, and the ephemeris mode of the inputs, the
+// precise one interpolated over each day.
+template <typename Body>
+PlanStatus RunListing(const TPlannerInputs& in, int64_t stepMinutes, Body&& body) {
     ext startDay, endDay;
-    result.Status = CheckRange(in, in.StepMinutes, startDay, endDay);
-    if (result.Status != PlanStatus::Done) return result;
+    const PlanStatus status = CheckRange(in, stepMinutes, startDay, endDay);
+    if (status != PlanStatus::Done) return status;
     const TSharedWorkGuard keep;
+    const EphemerisMode liveMode = Ephemeris;
+    Ephemeris = in.Ephemeris;
+    TPreciseTable table;
+    const precise::TTableScope interpolated(in.Ephemeris == EphemerisMode::Precise ? &table : nullptr);
     SourceIndex = 1;  // the sky lookup is for the moon, whatever the main window follows
-    PlannerRun run(in, result.Table);
-    // At most one row per step and one empty row before each run.
-    const int64_t rowsPerDay = MinutesPerDay / in.StepMinutes + 2;
-    DayStepper(in, startDay, endDay, true).Run(result.Table, in.StepMinutes, rowsPerDay, true,
-                                         [&](ext ut) { return run.Step(ut); });
+    const PlanStatus result = body(startDay, endDay);
+    Ephemeris = liveMode;
     return result;
+}
+
+}  // namespace
+
+PlanStatus RunPlanner(const TPlannerInputs& in, const TPlanRowSink& sink, const TPlanControl& control) {
+    return RunListing(in, in.StepMinutes, [&](ext startDay, ext endDay) {
+        PlannerRun run(in, sink);
+        return DayStepper(in, startDay, endDay, true, sink, control)
+            .Run(TitleRow(in.DxSelected), in.StepMinutes, true, [&](ext ut) { return run.Step(ut); });
+    });
+}
+
+PlanStatus RunRiseSet(RiseSetBody body, const TPlannerInputs& in, const TPlanRowSink& sink,
+                      const TPlanControl& control) {
+    return RunListing(in, 1, [&](ext startDay, ext endDay) {
+        // The listing's title row: the planner's, with its own columns over it.
+        TPlanRow title = TitleRow(in.DxSelected);
+        auto& c = title.Cells;
+        for (int i : {1, 2, 7, 9, 10}) c[i].Background = RgbButtonFace;
+        for (int i : {0, 1, 7, 8, 9, 12, 13, SkyBandColumn, DgrdColumn, MnrColumn}) c[i].Text.clear();
+        SetCell(c[2], "UTC", RgbMoneyGreen);
+        SetCell(c[3], "Local", RgbSkyBlue);
+        SetCell(c[4], "HmAz", RgbSkyBlue);
+        SetCell(c[5], "HmEl", RgbSkyBlue);
+        if (body == RiseSetBody::Moon) SetCell(c[6], "Dec", RgbSkyBlue);
+        else SetCell(c[6], "", RgbButtonFace);
+        if (!in.HomeMask.Empty()) {
+            SetCell(c[MaskUtcColumn], "MaskUTC", RgbMoneyGreen);
+            SetCell(c[MaskAzColumn], "MaskAz", RgbSkyBlue);
+            SetCell(c[MaskElColumn], "MaskEl", RgbSkyBlue);
+        }
+        RiseSetRun run(body, sink, in);
+        return DayStepper(in, startDay, endDay, false, sink, control)
+            .Run(title, 1, false, [&](ext ut) { return run.Step(ut); });
+    });
+}
+
+namespace {
+
+TPlanResult Collect(const std::function<PlanStatus(const TPlanRowSink&)>& run) {
+    TPlanResult result;
+    result.Status = run([&](const TPlanRow& row) { result.Table.Rows.push_back(row); });
+    if (result.Status != PlanStatus::Done) result.Table.Rows.clear();
+    return result;
+}
+
+}  // namespace
+
+TPlanResult RunPlanner(const TPlannerInputs& in) {
+    return Collect([&](const TPlanRowSink& sink) { return RunPlanner(in, sink); });
 }
 
 TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in) {
-    TPlanResult result;
-    ext startDay, endDay;
-    result.Status = CheckRange(in, 1, startDay, endDay);
-    if (result.Status != PlanStatus::Done) return result;
-    const TSharedWorkGuard keep;
-    SourceIndex = 1;
-    const THorizonMask* mask = in.HomeMask && !in.HomeMask->Empty() ? in.HomeMask : nullptr;
-    RiseSetRun run(body, result.Table, mask);
-    // A rise and a set a day, and room for a few more.
-    DayStepper(in, startDay, endDay, false).Run(result.Table, 1, 4, false, [&](ext ut) { return run.Step(ut); });
+    return Collect([&](const TPlanRowSink& sink) { return RunRiseSet(body, in, sink); });
+}
 
-    // The listing's title row: the planner's, with its own columns over it.
-    auto& c = result.Table.Rows.front().Cells;
-    for (int i : {1, 2, 7, 9, 10}) c[i].Background = RgbButtonFace;
-    for (int i : {0, 1, 7, 8, 9, 12, 13, SkyBandColumn, DgrdColumn, MnrColumn}) c[i].Text.clear();
-    SetCell(c[2], "UTC", RgbMoneyGreen);
-    SetCell(c[3], "Local", RgbSkyBlue);
-    SetCell(c[4], "HmAz", RgbSkyBlue);
-    SetCell(c[5], "HmEl", RgbSkyBlue);
-    if (body == RiseSetBody::Moon) SetCell(c[6], "Dec", RgbSkyBlue);
-    else SetCell(c[6], "", RgbButtonFace);
-    if (mask) {
-        SetCell(c[MaskUtcColumn], "MaskUTC", RgbMoneyGreen);
-        SetCell(c[MaskAzColumn], "MaskAz", RgbSkyBlue);
-        SetCell(c[MaskElColumn], "MaskEl", RgbSkyBlue);
+void AppendPlanRowCsv(std::string& out, const TPlanRow& row) {
+    for (int i = 0; i < PlannerColumns; ++i) {
+        if (i) out += ',';
+        AppendCsvField(out, row.Cells[i].Text);
     }
-    return result;
+    out += "\r\n";
 }
 
 std::string PlanTableCsv(const TPlanTable& table) {
     std::string out;
     out.reserve(table.Rows.size() * 80);
-    for (const TPlanRow& row : table.Rows) {
-        for (int i = 0; i < PlannerColumns; ++i) {
-            if (i) out += ',';
-            AppendCsvField(out, row.Cells[i].Text);
-        }
-        out += "\r\n";
-    }
+    for (const TPlanRow& row : table.Rows) AppendPlanRowCsv(out, row);
     return out;
 }
 
@@ -562,15 +719,17 @@ bool SunNearMoon(ext sunAzDeg, ext sunElDeg, ext moonAzDeg, ext moonElDeg, ext b
     return (dAz < beamWidthDeg && dEl < beamWidthDeg) || (dAz < 0.5L && dEl < 0.5L);
 }
 
-int32_t StepUp(int32_t minutes) {
-    minutes += minutes < 5 ? 1 : 5;
-    return minutes < 1 ? 5 : minutes;
+namespace {
+// The arrows' rule: a value below 1 becomes 5; none goes beyond one step a day.
+int32_t ArrowStep(int64_t minutes) {
+    if (minutes < 1) return 5;
+    return static_cast<int32_t>(std::min<int64_t>(minutes, static_cast<int64_t>(PlanStepRange.Hi)));
 }
+}  // namespace
 
-int32_t StepDown(int32_t minutes) {
-    minutes -= minutes > 5 ? 5 : 1;
-    return minutes < 1 ? 5 : minutes;
-}
+int32_t StepUp(int32_t minutes) { return ArrowStep(int64_t(minutes) + (minutes < 5 ? 1 : 5)); }
+
+int32_t StepDown(int32_t minutes) { return ArrowStep(int64_t(minutes) - (minutes > 5 ? 5 : 1)); }
 
 ext ElevationUp(ext deg) { return deg + 0.5L; }
 ext ElevationDown(ext deg) { return deg > 0 ? deg - 0.5L : 0; }

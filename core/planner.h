@@ -12,14 +12,24 @@
 //
 // A window's order of calls:
 //   activation / "Clear Data Base":  PlannerTitleTable(dxSelected, startDate)
-//   "Calculate":     RunPlanner(PlannerInputsFromShared(start, end, DxZoneKnown))
+//   "Calculate":     RunPlanner(PlannerInputsFromShared(start, end, DxZoneKnown), sink, control)
 //   "Moon ... Rise/Set", "Sun ... Rise/Set":  RunRiseSet(body, inputs)
 //   arrows:          StepUp/StepDown, ElevationUp/ElevationDown, SpatialUp/SpatialDown
 //   then shows Status (StartAfterEndText in the yellow label) and the table.
+//
+// The engines hand their rows one at a time to a sink, in table order, so a
+// caller keeps them as it likes: korvo-cli prints each at once, the window
+// packs them into a TPlanStore (core/planstore.h), tests take a TPlanTable.
+// A listing may run on a worker thread: while it runs it has the shared
+// working records (ClockState, BodyPosition, the station pair, the sky
+// lookup) to itself, which holds because the windows that compute live
+// figures are stopped while the planner is open.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -89,13 +99,18 @@ struct TPlannerInputs {
     ext MaxSpatialOffset = 90;         // degrees
     bool DxSelected = false;
     bool DxZoneKnown = false;  // false: DX local time shows "----"
-    // The home horizon mask (none: the plain horizon). A planner step is kept
-    // only with the moon clear of it at home.
-    const THorizonMask* HomeMask = nullptr;
+    // The theory the listing uses. The precise one is interpolated over each
+    // day from a dozen exact instants (core/interpolation.h); every row equals
+    // the live figures of that minute in the same mode.
+    EphemerisMode Ephemeris = EphemerisMode::Standard;
+    // The home horizon mask (empty: the plain horizon), a copy, as a listing
+    // may run beside the windows. A planner step is kept only with the moon
+    // clear of it at home; the rise/set listing gives where it clears it.
+    THorizonMask HomeMask;
 };
 
-// The increment and limits from PlannerSettings, DxSelected from DxStation
-// and the mask of HomeHorizon when one is in use.
+// The increment and limits from PlannerSettings, DxSelected from DxStation,
+// the ephemeris mode in use and the mask of HomeHorizon when one is in use.
 TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalendarDate& end, bool dxZoneKnown);
 
 enum class PlanStatus {
@@ -103,7 +118,24 @@ enum class PlanStatus {
     StartAfterEnd,  // nothing computed; show StartAfterEndText
     StepBelowOne,   // nothing computed: an increment below 1 would never leave the first day
     TooManySteps,   // nothing computed: more than MaxPlanSteps steps; show TooManyStepsText
+    Cancelled,      // stopped through TPlanControl::Cancel; the rows so far were handed over
 };
+
+// Receives a listing's rows in table order; the row is valid for the call only.
+using TPlanRowSink = std::function<void(const TPlanRow&)>;
+
+// For a listing on a worker thread: another thread may set Cancel (the
+// listing stops at the next day) and read DaysDone of Days.
+struct TPlanControl {
+    std::atomic<bool>* Cancel = nullptr;
+    std::atomic<long>* DaysDone = nullptr;
+};
+
+// Whether a listing of `in` would run (Done) or what refuses it, without
+// computing; riseSet checks the rise/set listing (always one-minute steps).
+PlanStatus PlanCheck(const TPlannerInputs& in, bool riseSet = false);
+// The number of days a listing of `in` covers (0 when it would not run).
+long PlanDays(const TPlannerInputs& in);
 
 // A listing of more steps than this would take gigabytes; it is refused.
 inline constexpr long MaxPlanSteps = 1000000;
@@ -118,12 +150,16 @@ struct TPlanResult {
 // Base" write them.
 TPlanTable PlannerTitleTable(bool dxSelected, const TCalendarDate& date);
 
-// "Calculate".
+// "Calculate": the rows go to `sink` as they are made.
+PlanStatus RunPlanner(const TPlannerInputs& in, const TPlanRowSink& sink, const TPlanControl& control = {});
+// The same, kept in a table.
 TPlanResult RunPlanner(const TPlannerInputs& in);
 
 enum class RiseSetBody { Moon, Sun };
 // "Moon ... Rise/Set" and "Sun ... Rise/Set": one-minute steps over the same
 // dates (StepMinutes and the limits are not used).
+PlanStatus RunRiseSet(RiseSetBody body, const TPlannerInputs& in, const TPlanRowSink& sink,
+                      const TPlanControl& control = {});
 TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in);
 
 // The planner's table with the steps of each day ordered by Dgrd, best
@@ -132,6 +168,30 @@ TPlanResult RunRiseSet(RiseSetBody body, const TPlannerInputs& in);
 // later date row. Tables without Step rows come back as they are.
 TPlanTable SortedByDgrd(const TPlanTable& table);
 
+// The order behind SortedByDgrd for rows [begin, end) of any row container:
+// appends the indexes of the rows in sorted order to `order`, -1 for an
+// empty row. `seenDate` carries over between calls, so that a listing can
+// be sorted a day at a time (each call then begins with a date row).
+void AppendDgrdOrder(std::vector<int32_t>& order, std::size_t begin, std::size_t end,
+                     const std::function<PlanRowKind(std::size_t)>& kind,
+                     const std::function<ext(std::size_t)>& dgrd, bool& seenDate);
+
+// A sink that passes the rows on with each day's steps ordered by Dgrd, as
+// SortedByDgrd orders a table; it holds one day. Finish() hands over the
+// last day.
+class TDgrdSortingSink {
+public:
+    explicit TDgrdSortingSink(TPlanRowSink next) : next_(std::move(next)) {}
+    void operator()(const TPlanRow& row);
+    void Finish();
+
+private:
+    TPlanRowSink next_;
+    std::vector<TPlanRow> day_;
+    std::vector<int32_t> order_;
+    bool seenDate_ = false;
+};
+
 // The new moon mark of a day: "NM" on the day of the new moon (UTC),
 // "NM-2" two days before it, "NM+1" the day after; empty further than
 // NewMoonMarkDays away. Works on the shared ephemeris fields and puts them back.
@@ -139,13 +199,16 @@ std::string NewMoonMark(ext dayNumber);
 
 // The table as CSV: one line per row, all PlannerColumns cells, RFC 4180 quoting, CR LF.
 std::string PlanTableCsv(const TPlanTable& table);
+// One row of it, appended to out.
+void AppendPlanRowCsv(std::string& out, const TPlanRow& row);
 
 // The "Tk" warning (red text): the sun within the beam width of the moon in
 // both azimuth and elevation, or within 0.5 degrees of it (an eclipse).
 // Degrees; azimuths either side of north are compared across it.
 bool SunNearMoon(ext sunAzDeg, ext sunElDeg, ext moonAzDeg, ext moonElDeg, ext beamWidthDeg);
 
-// The arrows of the limits panel and their texts.
+// The arrows of the limits panel and their texts. The increment's arrows give
+// 1..1440 minutes whatever they start from.
 int32_t StepUp(int32_t minutes);
 int32_t StepDown(int32_t minutes);
 ext ElevationUp(ext deg);

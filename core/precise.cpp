@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+#include "core/extatan.h"
+#include "core/exttrig.h"
+
 namespace korvo::precise {
 
 namespace {
@@ -23,6 +26,7 @@ struct TInstant {
     double rbpn[3][3] = {};  // GCRS to true equator and equinox of date
     double gast = 0;         // radians
     double obliquity = 0;    // true obliquity of date
+    bool fromTable = false;  // gast and obliquity from the installed table; rbpn unset
 };
 
 // The geocentric moon of one instant, in the true equator and equinox of date.
@@ -57,6 +61,7 @@ struct TTopoEntry {
 
 TInstant instant;
 TMoonState moon;
+const TGeocentricTable* table = nullptr;
 // The moon's and the sun's last pairs, so that a window that restores a
 // body's ecliptic pair after the other body ran still gets the precise place.
 TEclipticRecord moonEcliptic, sunEcliptic;
@@ -65,16 +70,16 @@ TTopoEntry topoCache[4];
 unsigned topoNext = 0;
 unsigned moonSerial = 0;
 
-const TInstant& InstantFor(ext dayNumber, ext utHours, int32_t millisecond) {
-    TInstant& t = instant;
-    if (t.valid && t.dayNumber == dayNumber && t.utHours == utHours && t.millisecond == millisecond) return t;
-    t.valid = true;
+void SetTimes(TInstant& t, ext dayNumber, ext utHours, int32_t millisecond) {
     t.dayNumber = dayNumber;
     t.utHours = utHours;
     t.millisecond = millisecond;
     t.utc1 = JdOfDayNumberZero + static_cast<double>(dayNumber);
     t.utc2 = static_cast<double>(utHours / 24.0L + millisecond / 86400000.0L);
+}
 
+// Time scales, precession-nutation and sidereal time of the instant in t.
+void ComputeFrame(TInstant& t) {
     int iy, im, id;
     double fd, dat = 0;
     if (eraJd2cal(t.utc1, t.utc2, &iy, &im, &id, &fd) == 0) eraDat(iy, im, id, fd, &dat);
@@ -94,6 +99,25 @@ const TInstant& InstantFor(ext dayNumber, ext utHours, int32_t millisecond) {
     eraPn06(t.tt1, t.tt2, dpsi, deps, &epsa, rb, rp, rbp, rn, t.rbpn);
     t.obliquity = epsa + deps;
     t.gast = eraGst06(t.utc1, t.utc2, t.tt1, t.tt2, t.rbpn);  // UT1 = UTC
+    t.fromTable = false;
+}
+
+const TInstant& InstantFor(ext dayNumber, ext utHours, int32_t millisecond) {
+    TInstant& t = instant;
+    if (t.valid && t.fromTable == (table != nullptr) && t.dayNumber == dayNumber && t.utHours == utHours &&
+        t.millisecond == millisecond)
+        return t;
+    t.valid = true;
+    SetTimes(t, dayNumber, utHours, millisecond);
+    if (table) {
+        TGeocentric g;
+        table->Fill(dayNumber, utHours, millisecond, FramePart, g);
+        t.gast = g.Gast;
+        t.obliquity = g.Obliquity;
+        t.fromTable = true;
+    } else {
+        ComputeFrame(t);
+    }
     return t;
 }
 
@@ -106,22 +130,27 @@ void Rxp(const double r[3][3], const double p[3], double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2];
 }
 
+// The library's atan2, hypot, sin and cos in extended precision cost several
+// times the double ones; these give the same figures to far below a
+// milliarcsecond (the inputs are doubles from ERFA).
+ext Hypot(ext x, ext y) { return std::sqrt(x * x + y * y); }
+
 double Norm(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
 // Right ascension in (0, 2pi] and declination of a vector of date.
 void ToRaDec(const double p[3], ext& ra, ext& dec) {
-    ext a = std::atan2(static_cast<ext>(p[1]), static_cast<ext>(p[0]));
+    ext a = Atan2Ext(static_cast<ext>(p[1]), static_cast<ext>(p[0]));
     if (a <= 0) a += TwoPi;
     ra = a;
-    dec = std::atan2(static_cast<ext>(p[2]), std::hypot(static_cast<ext>(p[0]), static_cast<ext>(p[1])));
+    dec = Atan2Ext(static_cast<ext>(p[2]), Hypot(static_cast<ext>(p[0]), static_cast<ext>(p[1])));
 }
 
 // Ecliptic longitude [0, 2pi) and latitude of a vector of date.
 void ToEcliptic(const double p[3], double obliquity, ext& lambda, ext& beta) {
-    const ext ce = std::cos(static_cast<ext>(obliquity)), se = std::sin(static_cast<ext>(obliquity));
+    const ext ce = CosExt(static_cast<ext>(obliquity)), se = SinExt(static_cast<ext>(obliquity));
     const ext x = p[0], y = p[1] * ce + p[2] * se, z = -p[1] * se + p[2] * ce;
-    lambda = WrapTwoPi(std::atan2(y, x));
-    beta = std::atan2(z, std::hypot(x, y));
+    lambda = WrapTwoPi(Atan2Ext(y, x));
+    beta = Atan2Ext(z, Hypot(x, y));
 }
 
 ext DaysSinceEpoch() { return ClockState.DayNumber + ClockState.UtHours / 24.0L; }
@@ -135,15 +164,44 @@ void WriteBody(const double app[3], double obliquity, TEclipticRecord& record) {
     record = {true, b.EclLongitude, b.EclLatitude, b.RightAscension, b.Declination};
 }
 
-void ComputeMoon(const TInstant& t, TMoonState& m) {
+// The geocentric moon of date, m and m/s.
+void ExactMoon(const TInstant& t, double p[3], double v[3]) {
     double pv[2][3];
     eraMoon98(t.tt1, t.tt2, pv);
-    double p[3], v[3];
-    Rxp(t.rbpn, pv[0], p);
-    Rxp(t.rbpn, pv[1], v);
+    double pd[3], vd[3];
+    Rxp(t.rbpn, pv[0], pd);
+    Rxp(t.rbpn, pv[1], vd);
     for (int i = 0; i < 3; ++i) {
-        m.p[i] = p[i] * MetresPerAu;
-        m.v[i] = v[i] * MetresPerAu / ERFA_DAYSEC;
+        p[i] = pd[i] * MetresPerAu;
+        v[i] = vd[i] * MetresPerAu / ERFA_DAYSEC;
+    }
+}
+
+// The sun as seen from the geocentre, aberrated by the Earth's barycentric
+// velocity (the sun's own motion over the light time is below 0.01 arcsec),
+// of date, au.
+void ExactSun(const TInstant& t, double app[3]) {
+    double pvh[2][3], pvb[2][3];
+    eraEpv00(t.tt1, t.tt2, pvh, pvb);
+    double sun[3], dist, unit[3], vc[3], aberrated[3];
+    eraSxp(-1.0, pvh[0], sun);
+    eraPn(sun, &dist, unit);
+    eraSxp(ERFA_AULT / ERFA_DAYSEC, pvb[1], vc);
+    const double v2 = eraPdp(vc, vc);
+    eraAb(unit, vc, dist, std::sqrt(1.0 - v2), aberrated);
+    Rxp(t.rbpn, aberrated, app);
+}
+
+void ComputeMoon(const TInstant& t, TMoonState& m) {
+    if (t.fromTable) {
+        TGeocentric g;
+        table->Fill(t.dayNumber, t.utHours, t.millisecond, MoonPart, g);
+        for (int i = 0; i < 3; ++i) {
+            m.p[i] = g.MoonP[i];
+            m.v[i] = g.MoonV[i];
+        }
+    } else {
+        ExactMoon(t, m.p, m.v);
     }
     m.gast = t.gast;
     m.valid = true;
@@ -156,12 +214,53 @@ void MoonApparent(const TMoonState& m, double app[3]) {
     for (int i = 0; i < 3; ++i) app[i] = m.p[i] - m.v[i] * tau;
 }
 
-TMoonTopocentric Topocentric(const TMoonState& m, ext latitude, ext longitude) {
+// A station's place on the WGS84 ellipsoid, which stays put from one instant
+// to the next: what eraPvtob computes before it turns the Earth.
+struct TSite {
+    bool valid = false;
+    ext lat = 0, lon = 0;
+    double xyz[3] = {};    // terrestrial, m
+    double cp = 1, sp = 0;  // cosine and sine of the latitude
+};
+TSite sites[4];
+unsigned siteNext = 0;
+
+const TSite& SiteOf(ext latitude, ext longitude) {
+    for (const TSite& s : sites)
+        if (s.valid && s.lat == latitude && s.lon == longitude) return s;
+    TSite& s = sites[siteNext];
+    siteNext = (siteNext + 1) % 4;
     const double phi = static_cast<double>(latitude), lon = static_cast<double>(longitude);
+    s.valid = true;
+    s.lat = latitude;
+    s.lon = longitude;
+    // No polar motion: eraPvtob's polar motion matrix is the identity.
+    eraGd2gc(1, lon, phi, 0.0, s.xyz);
+    s.cp = std::cos(phi);
+    s.sp = std::sin(phi);
+    return s;
+}
+
+// eraPvtob(lon, phi, 0, 0, 0, 0, theta) of a cached site, to the same bits.
+void StationPv(const TSite& site, double theta, double pv[2][3]) {
+    constexpr double Om = 1.00273781191135448 * ERFA_D2PI / ERFA_DAYSEC;
+    const double x = site.xyz[0], y = site.xyz[1], z = site.xyz[2];
+    const double s = std::sin(theta), c = std::cos(theta);
+    pv[0][0] = c * x - s * y;
+    pv[0][1] = s * x + c * y;
+    pv[0][2] = z;
+    pv[1][0] = Om * (-s * x - c * y);
+    pv[1][1] = Om * (c * x - s * y);
+    pv[1][2] = 0.0;
+}
+
+TMoonTopocentric Topocentric(const TMoonState& m, ext latitude, ext longitude) {
+    const TSite& site = SiteOf(latitude, longitude);
+    const double lon = static_cast<double>(longitude);
     double obs[2][3];
     // With the apparent sidereal time as the angle the observer comes out in
     // the true equator and equinox of date, like the moon.
-    eraPvtob(lon, phi, 0.0, 0.0, 0.0, 0.0, m.gast, obs);
+    StationPv(site, m.gast, obs);
     double rel[3], vrel[3], app[3];
     for (int i = 0; i < 3; ++i) {
         rel[i] = m.p[i] - obs[0][i];
@@ -172,16 +271,16 @@ TMoonTopocentric Topocentric(const TMoonState& m, ext latitude, ext longitude) {
     for (int i = 0; i < 3; ++i) app[i] = rel[i] - vrel[i] * tau;
 
     const double lst = m.gast + lon;
-    const double cl = std::cos(lst), sl = std::sin(lst), cp = std::cos(phi), sp = std::sin(phi);
+    const double cl = std::cos(lst), sl = std::sin(lst), cp = site.cp, sp = site.sp;
     const double east = -sl * app[0] + cl * app[1];
     const double north = -sp * cl * app[0] - sp * sl * app[1] + cp * app[2];
     const double up = cp * cl * app[0] + cp * sl * app[1] + sp * app[2];
 
     TMoonTopocentric out;
-    ext az = std::atan2(static_cast<ext>(east), static_cast<ext>(north));
+    ext az = Atan2Ext(static_cast<ext>(east), static_cast<ext>(north));
     if (az <= 0) az += TwoPi;
     out.Azimuth = az;
-    out.Elevation = std::atan2(static_cast<ext>(up), std::hypot(static_cast<ext>(east), static_cast<ext>(north)));
+    out.Elevation = Atan2Ext(static_cast<ext>(up), Hypot(static_cast<ext>(east), static_cast<ext>(north)));
     ext ra;
     ToRaDec(app, ra, out.Declination);
     out.HourAngle = static_cast<ext>(lst) - ra;
@@ -212,6 +311,32 @@ ext GstHours(ext dayNumber, ext utHours, int32_t millisecond) {
     return h >= 24 ? h - 24 : h;
 }
 
+void ComputeGeocentric(ext dayNumber, ext utHours, int32_t millisecond, unsigned parts, TGeocentric& out) {
+    TInstant t;
+    SetTimes(t, dayNumber, utHours, millisecond);
+    ComputeFrame(t);
+    out.Gast = t.gast;
+    out.Obliquity = t.obliquity;
+    if (parts & MoonPart) ExactMoon(t, out.MoonP, out.MoonV);
+    if (parts & SunPart) ExactSun(t, out.Sun);
+}
+
+double EarthRotationAngle(ext dayNumber, ext utHours, int32_t millisecond) {
+    TInstant t;
+    SetTimes(t, dayNumber, utHours, millisecond);
+    return eraEra00(t.utc1, t.utc2);  // UT1 = UTC
+}
+
+TTableScope::TTableScope(const TGeocentricTable* t) : previous_(table) {
+    table = t;
+    instant.valid = false;
+}
+
+TTableScope::~TTableScope() {
+    table = previous_;
+    instant.valid = false;
+}
+
 void MoonStep() {
     const TInstant& t = CurrentInstant();
     TBodyPosition& b = BodyPosition;
@@ -233,19 +358,14 @@ void SunStep() {
     const ext d = DaysSinceEpoch();
     b.DaysSinceEpoch = d;
     b.SunMeanAnomaly = TwoPi * FracFloor(d / 365.2442L - 0.010452395L);
-
-    double pvh[2][3], pvb[2][3];
-    eraEpv00(t.tt1, t.tt2, pvh, pvb);
-    // The sun as seen from the geocentre, aberrated by the Earth's
-    // barycentric velocity (the sun's own motion over the light time is
-    // below 0.01 arcsec).
-    double sun[3], dist, unit[3], vc[3], aberrated[3], app[3];
-    eraSxp(-1.0, pvh[0], sun);
-    eraPn(sun, &dist, unit);
-    eraSxp(ERFA_AULT / ERFA_DAYSEC, pvb[1], vc);
-    const double v2 = eraPdp(vc, vc);
-    eraAb(unit, vc, dist, std::sqrt(1.0 - v2), aberrated);
-    Rxp(t.rbpn, aberrated, app);
+    double app[3];
+    if (t.fromTable) {
+        TGeocentric g;
+        table->Fill(t.dayNumber, t.utHours, t.millisecond, SunPart, g);
+        for (int i = 0; i < 3; ++i) app[i] = g.Sun[i];
+    } else {
+        ExactSun(t, app);
+    }
     WriteBody(app, t.obliquity, sunEcliptic);
 }
 
@@ -290,8 +410,8 @@ bool ParallacticStep() {
     // The 1980-epoch formula with the topocentric direction; the zenith is
     // the geodetic one, so the latitude and elevation belong together.
     const ext phi = StationLatitude;
-    BodyPosition.ParallacticAngle = Atan2Safe(std::sin(t.HourAngle) * std::cos(t.Declination) * std::cos(phi),
-                                              std::sin(phi) - std::sin(t.Declination) * std::sin(t.Elevation));
+    BodyPosition.ParallacticAngle = Atan2Safe(SinExt(t.HourAngle) * CosExt(t.Declination) * CosExt(phi),
+                                              SinExt(phi) - SinExt(t.Declination) * SinExt(t.Elevation));
     return true;
 }
 

@@ -46,6 +46,48 @@ bool DistanceStep();     // MoonDistanceRatio (geocentric) and topocentric TopoE
 bool DopplerStep();      // RangeRate: topocentric range rate, m/s, positive receding
 bool ParallacticStep();  // parallactic angle of the topocentric direction
 
+// ---- the geocentric figures of an instant
+//
+// Everything above derives from a few geocentric figures of the instant: the
+// sidereal time, the obliquity, the moon's position and velocity and the
+// sun's apparent place. A long listing may install a table that answers them
+// from interpolation (core/interpolation.h) instead of computing each
+// instant with ERFA; the station steps above stay exact either way.
+struct TGeocentric {
+    double Gast = 0;       // apparent Greenwich sidereal time, radians [0, 2pi)
+    double Obliquity = 0;  // true obliquity of date, radians
+    double MoonP[3] = {}, MoonV[3] = {};  // geocentric moon, true equator and equinox of date, m and m/s
+    double Sun[3] = {};    // apparent geocentric sun, true equator and equinox of date, au
+};
+enum TGeocentricPart : unsigned { FramePart = 1, MoonPart = 2, SunPart = 4 };
+
+// Straight from ERFA: the frame (Gast, Obliquity) always, the moon and the
+// sun when `parts` asks for them.
+void ComputeGeocentric(ext dayNumber, ext utHours, int32_t millisecond, unsigned parts, TGeocentric& out);
+
+// The Earth rotation angle of the instant, radians [0, 2pi), UT1 taken as UTC.
+double EarthRotationAngle(ext dayNumber, ext utHours, int32_t millisecond);
+
+class TGeocentricTable {
+public:
+    virtual ~TGeocentricTable() = default;
+    // Fills the parts asked for (the frame is always asked on its own).
+    virtual void Fill(ext dayNumber, ext utHours, int32_t millisecond, unsigned parts, TGeocentric& out) const = 0;
+};
+
+// While it lives, the moon and sun steps and GstHours take the geocentric
+// figures from `table` (nullptr: from ERFA again).
+class TTableScope {
+public:
+    explicit TTableScope(const TGeocentricTable* table);
+    ~TTableScope();
+    TTableScope(const TTableScope&) = delete;
+    TTableScope& operator=(const TTableScope&) = delete;
+
+private:
+    const TGeocentricTable* previous_;
+};
+
 // Mean distance the distance ratio refers to, km.
 inline constexpr ext MeanMoonDistanceKm = 384401.0L;
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
+#include <string_view>
 
 namespace korvo {
 
@@ -90,13 +91,31 @@ TimeZoneState SystemTimeZoneQuery::Query() {
 ITimeZoneQuery& TimeZone() { return *currentTimeZone; }
 void SetTimeZoneQuery(ITimeZoneQuery* q) { currentTimeZone = q ? q : &systemTimeZone; }
 
+std::string OneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i++];
+            continue;
+        }
+        // A run of breaks and the indent after it becomes one sentence gap.
+        while (i < text.size() && (text[i] == '\r' || text[i] == '\n' || text[i] == ' ' || text[i] == '\t')) ++i;
+        while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+        if (out.empty() || i >= text.size()) continue;
+        if (std::string_view(".:;!?").find(out.back()) == std::string_view::npos) out += '.';
+        out += ' ';
+    }
+    return out;
+}
+
 bool StderrMessageService::Confirm(const std::string& text) {
-    std::cerr << text << " [answered No]\n";
+    std::cerr << OneLine(text) << " [answered No]\n";
     return false;
 }
-void StderrMessageService::Warning(const std::string& text) { std::cerr << text << '\n'; }
-void StderrMessageService::Information(const std::string& text) { std::cerr << text << '\n'; }
-void StderrMessageService::Error(const std::string& text) { std::cerr << text << '\n'; }
+void StderrMessageService::Warning(const std::string& text) { std::cerr << OneLine(text) << '\n'; }
+void StderrMessageService::Information(const std::string& text) { std::cerr << OneLine(text) << '\n'; }
+void StderrMessageService::Error(const std::string& text) { std::cerr << OneLine(text) << '\n'; }
 
 bool RecordingMessageService::Confirm(const std::string& text) {
     log.push_back({'C', text});
@@ -104,6 +123,14 @@ bool RecordingMessageService::Confirm(const std::string& text) {
     const char a = answers.front();
     answers.erase(answers.begin());
     return a == 'Y' || a == 'y';
+}
+
+IMessageService::Answer RecordingMessageService::Ask(const std::string& text) {
+    log.push_back({'A', text});
+    if (answers.empty()) return Answer::Cancel;
+    const char a = answers.front();
+    answers.erase(answers.begin());
+    return a == 'Y' || a == 'y' ? Answer::Yes : a == 'N' || a == 'n' ? Answer::No : Answer::Cancel;
 }
 
 IMessageService& Messages() { return *currentMessages; }

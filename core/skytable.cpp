@@ -1,8 +1,11 @@
 #include "core/skytable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,16 +21,18 @@ std::string AutoTrackSkyText;
 
 std::size_t ReadSkyTable() { return ReadSkyTable(SkyDataFileName); }
 
-std::size_t ReadSkyTable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    // Read into a copy first: a table with an impossible value is refused whole.
+namespace {
+
+// Reads up to the whole table into cells; done gets the count of values read.
+// Empty when usable, else why not (an impossible value).
+std::string ReadCells(std::ifstream& in, const std::string& path, std::vector<int32_t>& cells,
+                      std::size_t& done) {
     constexpr std::size_t total = std::size_t(SkyColumns) * SkyRows;
-    std::vector<int32_t> cells(total);
+    cells.assign(total, 0);
     // Decoded byte by byte so that the file reads the same on any host.
     constexpr std::size_t chunkValues = 4096;
     unsigned char buf[chunkValues * 4];
-    std::size_t done = 0;
+    done = 0;
     while (done < total) {
         const std::size_t want = std::min(chunkValues, total - done);
         in.read(reinterpret_cast<char*>(buf), std::streamsize(want * 4));
@@ -39,18 +44,56 @@ std::size_t ReadSkyTable(const std::string& path) {
             const int32_t v = static_cast<int32_t>(u);
             if (v < -MaxSkyTemperature || v > MaxSkyTemperature) {
                 const std::size_t at = done + i;
-                Messages().Warning("The sky temperature file " + path + " holds an impossible value (" +
-                                   std::to_string(v) + " K at column " + std::to_string(at / SkyRows) + ", row " +
-                                   std::to_string(at % SkyRows) + ")\rIts sky temperatures are not used");
-                return 0;
+                return "The sky temperature file " + path + " holds an impossible value (" + std::to_string(v) +
+                       " K at column " + std::to_string(at / SkyRows) + ", row " + std::to_string(at % SkyRows) +
+                       ")";
             }
             cells[done + i] = v;
         }
         done += got;
         if (got < want) break;
     }
-    std::copy(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(done), SkyTable[0].data());
+    return {};
+}
+
+void Store(const std::vector<int32_t>& cells, std::size_t count) {
+    std::copy(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(count), SkyTable[0].data());
+}
+
+}  // namespace
+
+std::size_t ReadSkyTable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    // Read into a copy first: a table with an impossible value is refused whole.
+    std::vector<int32_t> cells;
+    std::size_t done = 0;
+    const std::string problem = ReadCells(in, path, cells, done);
+    if (!problem.empty()) {
+        Messages().Warning(problem + "\rIts sky temperatures are not used");
+        return 0;
+    }
+    Store(cells, done);
     return done;
+}
+
+std::string ReadWholeSkyTable(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "The sky temperature file " + path + " was not found";
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return "The sky temperature file " + path + " cannot be read: " + ec.message();
+    if (size != SkyFileBytes)
+        return "The sky temperature file " + path + " is " + std::to_string(size) + " bytes, not " +
+               std::to_string(SkyFileBytes);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "The sky temperature file " + path + " cannot be read: " + std::strerror(errno);
+    std::vector<int32_t> cells;
+    std::size_t done = 0;
+    std::string problem = ReadCells(in, path, cells, done);
+    if (problem.empty() && done != cells.size())
+        problem = "The sky temperature file " + path + " ended early";
+    if (problem.empty()) Store(cells, done);
+    return problem;
 }
 
 ext RoundHalfEven(ext v) {

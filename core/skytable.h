@@ -51,6 +51,10 @@ inline constexpr int32_t MaxSkyTemperature = 8165337;
 // Returns the number of cells read.
 std::size_t ReadSkyTable();
 std::size_t ReadSkyTable(const std::string& path);
+// For tools that must not go on with a partial table: the whole table
+// (exactly SkyFileBytes, every value possible) or nothing. Empty when read;
+// else why the file was refused, one line naming it, and SkyTable unchanged.
+std::string ReadWholeSkyTable(const std::string& path);
 
 // Nearest integer, halves going to the even one (independent of the FPU mode).
 ext RoundHalfEven(ext v);

@@ -39,7 +39,7 @@ bool SourceAtHome(int32_t source, ext& azRad, ext& elRad) {
 
 TMaskRise NextMaskRise(const THorizonMask& mask, int32_t source) {
     TMaskRise rise;
-    const TSourceWorkGuard keep;
+    const TFiguresWorkGuard keep;
     const TClockState now = ClockState;
     for (int32_t m = 0; m <= MaskRiseSearchMinutes; ++m) {
         ClockAtMinutes(now, m);

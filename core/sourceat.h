@@ -1,38 +1,17 @@
 // The followed source at another minute than the live one: for figures that
 // look a little ahead or back (azel.dat's Doppler rates, where an object will
-// clear the horizon mask). Everything computed here is put back by the guard.
+// clear the horizon mask). ClockAtMinutes and SourceAtHome leave the shared
+// records changed (callers keep them with TFiguresWorkGuard); NextMaskRise
+// puts them back itself.
 #pragma once
 
 #include <cstdint>
 
 #include "core/horizonmask.h"
-#include "core/planets.h"
 #include "core/state.h"
 #include "core/worksave.h"
 
 namespace korvo {
-
-// Keeps every record the computations below change beyond those of
-// TSharedWorkGuard (path figures, planet state) and puts them back.
-class TSourceWorkGuard {
-public:
-    TSourceWorkGuard() : path_(PathFigures), julian_(JulianState), elements_(PlanetElements), planet_(PlanetPos) {}
-    ~TSourceWorkGuard() {
-        PathFigures = path_;
-        JulianState = julian_;
-        PlanetElements = elements_;
-        PlanetPos = planet_;
-    }
-    TSourceWorkGuard(const TSourceWorkGuard&) = delete;
-    TSourceWorkGuard& operator=(const TSourceWorkGuard&) = delete;
-
-private:
-    TSharedWorkGuard shared_;
-    TPathFigures path_;
-    TJulianState julian_;
-    TPlanetElements elements_;
-    TPlanetPosition planet_;
-};
 
 // Sets the clock fields to `base` moved by whole minutes, with the date carry.
 void ClockAtMinutes(const TClockState& base, int32_t minutes);

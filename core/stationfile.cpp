@@ -3,6 +3,7 @@
 #include "core/atomicfile.h"
 #include "core/services.h"
 #include "core/timebase.h"
+#include "core/trackerranges.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 namespace korvo {
 
@@ -195,23 +197,57 @@ ValueKind KindOf(int code) {
     }
 }
 
-std::string DecodeText(const std::string& raw, int version) {
+// Files this program writes say in [Grid] that their cell texts carry
+// escapes, so that a cell holding the text of the line-break tag itself comes
+// back as that text. Files without the key are read as they always were.
+constexpr const char* EscapedTextKey = "TextEscapes";
+constexpr char Escape = '\x1B';
+constexpr std::size_t TagLength = std::char_traits<char>::length(LineBreakTag);
+
+bool TagAt(const std::string& s, std::size_t i) { return s.compare(i, TagLength, LineBreakTag) == 0; }
+
+std::string DecodeText(const std::string& raw, int version, bool escaped) {
     // Older formats wrote the Windows code page; newer ones UTF-8, but a hand
     // edit in another editor may have left code page bytes behind.
     std::string s = (version < 34000 || !ValidUtf8(raw)) ? Cp1252ToUtf8(raw) : raw;
-    ReplaceAll(s, LineBreakTag, "\n");
-    return s;
+    if (!escaped) {
+        ReplaceAll(s, LineBreakTag, "\n");
+        return s;
+    }
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == Escape && i + 1 < s.size()) {
+            out += s[i + 1];  // the escaped character as it is
+            i += 2;
+        } else if (TagAt(s, i)) {
+            out += '\n';
+            i += TagLength;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
 }
 
-// A line break ("\n") becomes the tag. A carriage return stays a raw byte
-// inside the line (the reader splits lines at LF only and drops just the one
-// CR of the line end), so CR LF and a lone CR come back exactly.
+// A line break ("\n") becomes the tag, so that other readers of the format
+// see it as one. The escape character and the first letter of a tag that is
+// the cell's own text are escaped. A carriage return stays a raw byte inside
+// the line (the reader splits lines at LF only and drops just the one CR of
+// the line end), so CR LF and a lone CR come back exactly.
 std::string EncodeText(const std::string& text) {
     std::string s;
     s.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\n') s += LineBreakTag;
-        else if (c != '\0') s += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            s += LineBreakTag;
+        } else if (c == Escape || TagAt(text, i)) {
+            s += Escape;
+            s += c;
+        } else if (c != '\0') {
+            s += c;
+        }
     }
     return s;
 }
@@ -299,6 +335,8 @@ StationLoadResult ParseStationTable(const std::string& bytes, StationTable& tabl
         }
         return v;
     };
+    bool escaped = false;
+    if (auto it = grid.find(EscapedTextKey); it != grid.end()) escaped = Trim(it->second) == "1";
     // The shape keys are checked, but the table keeps its own shape.
     gridCount("AbsoluteColCount", 5);
     gridCount("AbsoluteRowCount", 5);
@@ -336,17 +374,19 @@ StationLoadResult ParseStationTable(const std::string& bytes, StationTable& tabl
         values.clear();
     }
     table.outside.clear();
+    // Where each outside cell sits in `outside`: a later line for the same
+    // cell replaces the text, found in constant time however many there are.
+    std::unordered_map<uint64_t, std::size_t> outsideAt;
     auto setCell = [&](int col, int row, std::string text) {
         if (table.Contains(col, row)) {
             table.SetCell(col, row, std::move(text));
             return;
         }
         ++res.outsideCells;
-        auto same = [&](const StationTable::OutsideCell& o) { return o.col == col && o.row == row; };
-        if (auto it = std::find_if(table.outside.begin(), table.outside.end(), same); it != table.outside.end())
-            it->text = std::move(text);
-        else
-            table.outside.push_back({col, row, std::move(text)});
+        const uint64_t key = uint64_t(uint32_t(col)) << 32 | uint32_t(row);
+        const auto [it, added] = outsideAt.try_emplace(key, table.outside.size());
+        if (added) table.outside.push_back({col, row, std::move(text)});
+        else table.outside[it->second].text = std::move(text);
     };
     // Without a formula engine a formula cell shows its formula text.
     for (const Line& l : formulas) {
@@ -355,7 +395,7 @@ StationLoadResult ParseStationTable(const std::string& bytes, StationTable& tabl
             ++res.skippedLines;
             continue;
         }
-        setCell(col, row, DecodeText(l.value, res.formatVersion));
+        setCell(col, row, DecodeText(l.value, res.formatVersion, escaped));
     }
     for (const Line& l : values) {
         int col = 0, row = 0, code = 0;
@@ -378,7 +418,7 @@ StationLoadResult ParseStationTable(const std::string& bytes, StationTable& tabl
                 break;
             case ValueKind::Text:
             case ValueKind::Keep:
-                text = DecodeText(raw, res.formatVersion);
+                text = DecodeText(raw, res.formatVersion, escaped);
                 break;
             case ValueKind::Integer: {
                 long long v = 0;
@@ -461,6 +501,7 @@ std::string StationTableText(const StationTable& t) {
     line("DefaultRowHeight=20");
     line("SortColumn=1");
     line("SpreadsheetEnabled=1");
+    line(std::string(EscapedTextKey) + "=1");
     line("");
     bool anyWidth = false;
     for (size_t c = 0; c < t.colWidths.size(); ++c) {
@@ -696,26 +737,37 @@ std::string ImpossibleStationCell(const StationTable& t, int row) {
     };
     static const Check checks[] = {
         {ColUtcZone, "UTC zone", -MaxZoneHours, MaxZoneHours},
-        {ColLatDeg, "latitude degrees", 0, 90},
-        {ColLatMin, "latitude minutes", 0, 59},
-        {ColLatSec, "latitude seconds", 0, 59},
-        {ColLonDeg, "longitude degrees", 0, 180},
-        {ColLonMin, "longitude minutes", 0, 59},
-        {ColLonSec, "longitude seconds", 0, 59},
+        {ColLatDeg, "latitude degrees", 0, LatitudeRange.Hi},
+        {ColLatMin, "latitude minutes", ArcMinuteRange.Lo, ArcMinuteRange.Hi},
+        {ColLatSec, "latitude seconds", ArcSecondRange.Lo, ArcSecondRange.Hi},
+        {ColLonDeg, "longitude degrees", 0, LongitudeRange.Hi},
+        {ColLonMin, "longitude minutes", ArcMinuteRange.Lo, ArcMinuteRange.Hi},
+        {ColLonSec, "longitude seconds", ArcSecondRange.Lo, ArcSecondRange.Hi},
     };
     for (const Check& c : checks) {
         const std::string& text = t.Cell(c.col, row);
         const ext v = c.col == ColUtcZone ? CellDecimal(text) : static_cast<ext>(CellWhole(text));
         if (v < c.lo || v > c.hi) return std::string(c.name) + " '" + text + "'";
     }
-    return {};
+    // Each field may be in range and the angle still beyond the pole or the
+    // date line: 90° 59' 59".
+    auto whole = [&](const char* name, int degCol, bool latitude) -> std::string {
+        const int32_t d = CellWhole(t.Cell(degCol, row)), m = CellWhole(t.Cell(degCol + 1, row)),
+                      s = CellWhole(t.Cell(degCol + 2, row));
+        if (latitude ? LatitudeDmsHolds(d, m, s) : LongitudeDmsHolds(d, m, s)) return {};
+        return std::string(name) + " '" + std::to_string(d) + " " + std::to_string(m) + " " + std::to_string(s) +
+               "' (beyond " + (latitude ? "90" : "180") + " degrees)";
+    };
+    if (std::string bad = whole("latitude", ColLatDeg, true); !bad.empty()) return bad;
+    return whole("longitude", ColLonDeg, false);
 }
 
 // Reports a row that cannot be used; true when it can.
 bool StationRowUsable(const StationTable& t, int row) {
     const std::string bad = ImpossibleStationCell(t, row);
     if (bad.empty()) return true;
-    Messages().Warning("The station " + t.Cell(ColCallSign, row) + " (row " + std::to_string(row) +
+    // Counted as the grid's row headings count, from 1 at the title row.
+    Messages().Warning("The station " + t.Cell(ColCallSign, row) + " (row " + std::to_string(row + 1) +
                        ") holds an impossible " + bad + "\rIt is not used");
     return false;
 }

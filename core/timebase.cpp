@@ -1,6 +1,7 @@
 #include "core/timebase.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -171,6 +172,15 @@ THms HmsStrings(ext hours) {
 
 bool ValidZone(ext zone) { return std::isfinite(zone) && std::fabs(zone) <= MaxZoneHours; }
 
+std::string ZoneText(ext zone) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4Lf", std::isfinite(zone) ? zone : 0.0L);
+    std::string s(buf);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
 int32_t ZoneOffsetMinutes(ext zone, bool summer) {
     const int32_t z = ValidZone(zone) ? static_cast<int32_t>(std::lround(zone * 60)) : 0;
     return z + (summer ? 60 : 0);
@@ -236,23 +246,6 @@ void UtcToLocal(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int3
     ShiftToZone(year, month, day, hour, minute, HomeStation.UtcZone, HomeStation.SummerTime == 1);
 }
 
-int64_t InstantMs(const ClockReading& r) {
-    return ((DaysFromCivil(r.Year, r.Month, r.Day) * 24 + r.Hour) * 60 + r.Minute) * 60000LL + r.Second * 1000LL +
-           r.Millisecond;
-}
-
-// The transmit/receive cycle of each TxPeriod, in seconds: the first period
-// starts at its beginning, the second half way through. Every cycle divides
-// a day, so the boundaries fall on the same UTC times every day.
-int64_t TxCycleSeconds(int32_t txPeriod) {
-    switch (txPeriod) {
-        case 0: return 60;
-        case 1: return 120;
-        case 2: return 240;
-        case 3: return 300;
-        default: return 0;
-    }
-}
 
 // A new period starts when a boundary was crossed since the last tick,
 // whatever the tick length; on the first tick (at start, or after the period
@@ -270,7 +263,7 @@ void StepTxPeriod(int64_t nowMs) {
     const int64_t nowHalf = FloorDiv(nowMs, half);
     const bool crossed = haveLast ? nowHalf > FloorDiv(lastMs, half) : nowMs - nowHalf * half < 1000;
     if (!crossed) return;
-    c.TxPhase = TxPhaseAt(nowMs, HomeStation.TxPeriod, HomeStation.TxSequence);
+    c.TxPhase = TxPhaseOfHalf(nowHalf, HomeStation.TxSequence);
     PeriodSynced = c.SyncedAtLastTick = true;
 }
 
@@ -321,11 +314,49 @@ ClockReading WithTime(ClockReading r, int32_t year, int32_t month, int32_t day, 
 
 }  // namespace
 
+int64_t InstantMs(const ClockReading& r) {
+    return ((DaysFromCivil(r.Year, r.Month, r.Day) * 24 + r.Hour) * 60 + r.Minute) * 60000LL + r.Second * 1000LL +
+           r.Millisecond;
+}
+
+ClockReading ReadingAtMs(int64_t ms) {
+    using namespace std::chrono;
+    const int64_t days = FloorDiv(ms, 86400000);
+    const int64_t inDay = ms - days * 86400000;
+    const year_month_day date{sys_days{std::chrono::days{days}}};
+    ClockReading r;
+    r.Year = static_cast<uint16_t>(int(date.year()));
+    r.Month = static_cast<uint16_t>(unsigned(date.month()));
+    r.Day = static_cast<uint16_t>(unsigned(date.day()));
+    r.Hour = static_cast<uint16_t>(inDay / 3600000);
+    r.Minute = static_cast<uint16_t>(inDay / 60000 % 60);
+    r.Second = static_cast<uint16_t>(inDay / 1000 % 60);
+    r.Millisecond = static_cast<uint16_t>(inDay % 1000);
+    return r;
+}
+
+// The first period starts at the cycle's beginning, the second half way
+// through. Every cycle divides a day, so the boundaries fall on the same UTC
+// times every day.
+int64_t TxCycleSeconds(int32_t txPeriod) {
+    switch (txPeriod) {
+        case 0: return 60;
+        case 1: return 120;
+        case 2: return 240;
+        case 3: return 300;
+        default: return 0;
+    }
+}
+
+int32_t TxPhaseOfHalf(int64_t halfIndex, int32_t txSequence) {
+    const int32_t phase = (halfIndex % 2 == 0) ? 1 : 2;
+    return txSequence == 2 ? 3 - phase : phase;
+}
+
 int32_t TxPhaseAt(int64_t utcMs, int32_t txPeriod, int32_t txSequence) {
     const int64_t half = TxCycleSeconds(txPeriod) * 500;
     if (half == 0) return 0;
-    const int32_t phase = FloorDiv(utcMs, half) % 2 == 0 ? 1 : 2;
-    return txSequence == 2 ? 3 - phase : phase;
+    return TxPhaseOfHalf(FloorDiv(utcMs, half), txSequence);
 }
 
 THomeClock ReadHomeClock() {

@@ -20,6 +20,9 @@ bool InCalendarRange(int32_t year, int32_t month, int32_t day);
 inline constexpr ext MaxZoneHours = 23.5L;
 // A zone value that can be used: finite and within +-MaxZoneHours.
 bool ValidZone(ext zone);
+// A zone as operators write it: "5.75", "-3.5", "10" (up to four decimals,
+// trailing zeros dropped), never rounded to one decimal.
+std::string ZoneText(ext zone);
 
 // Days from 1980 January 0.0 for a date (the day may carry a fraction);
 // exact on the Gregorian calendar.
@@ -93,6 +96,17 @@ struct THomeClock {
     ClockReading Utc, Local;
 };
 THomeClock ReadHomeClock();
+
+// A UTC clock reading as milliseconds since 1970-01-01, and back.
+int64_t InstantMs(const ClockReading& r);
+ClockReading ReadingAtMs(int64_t ms);
+
+// The transmit/receive cycle of a TxPeriod (0..3) in seconds, 0 for any
+// other value; each of its two halves is one period.
+int64_t TxCycleSeconds(int32_t txPeriod);
+// TxPhase (1 first period, 2 second) of the half cycle with this index since
+// 1970, for the home TxSequence (2 swaps them).
+int32_t TxPhaseOfHalf(int64_t halfIndex, int32_t txSequence);
 
 // First stage of UpdateNow: computer clock to UTC, local texts, the
 // transmit/receive period, day number and sidereal time.

@@ -1,5 +1,6 @@
-// The ranges of the tracker and serial settings: what a home record may hold
-// and what the windows and korvo-cli accept, written down once.
+// The ranges of the station positions and of the tracker, planner and serial
+// settings: what a home record or a station row may hold and what the windows
+// and korvo-cli accept, written down once.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,33 @@ struct TRange {
     // False for NaN as well.
     constexpr bool Holds(ext v) const { return v >= Lo && v <= Hi; }
 };
+
+// Station positions in signed degrees, north and east positive.
+inline constexpr TRange LatitudeRange{-90, 90};
+inline constexpr TRange LongitudeRange{-180, 180};
+// The minute and second fields of a position (the letter gives the sign).
+inline constexpr TRange ArcMinuteRange{0, 59};
+inline constexpr TRange ArcSecondRange{0, 59};
+
+// A position held as whole degrees, minutes and seconds, checked as a whole:
+// each field in its range and the angle no larger than the limit, so 90° 0' 0"
+// is the pole and 90° 59' 59" N is refused. Fields are unsigned; the
+// hemisphere letter gives the sign.
+constexpr bool DmsHolds(int32_t deg, int32_t min, int32_t sec, const TRange& whole) {
+    if (deg < 0 || !ArcMinuteRange.Holds(min) || !ArcSecondRange.Holds(sec)) return false;
+    // Compared in seconds of arc, exactly.
+    return int64_t(deg) * 3600 + int64_t(min) * 60 + sec <= int64_t(whole.Hi) * 3600;
+}
+constexpr bool LatitudeDmsHolds(int32_t deg, int32_t min, int32_t sec) {
+    return DmsHolds(deg, min, sec, LatitudeRange);
+}
+constexpr bool LongitudeDmsHolds(int32_t deg, int32_t min, int32_t sec) {
+    return DmsHolds(deg, min, sec, LongitudeRange);
+}
+
+// The planner's calculation increment, minutes: up to one step a day. 0 is a
+// record never saved from the planner (its arrows then give 5).
+inline constexpr TRange PlanStepRange{0, 1440};
 
 // Targets the antenna is sent to (park, terrestrial move).
 inline constexpr TRange AzimuthTargetRange{0, 360};

@@ -6,11 +6,16 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/gridcell.h"
 #include "core/homedata.h"
@@ -19,7 +24,8 @@
 #include "core/stationfile.h"
 #include "core/timebase.h"
 #include "planning/panels.h"
-#include "widgets/grid.h"
+#include "planning/plantablemodel.h"
+#include "widgets/gridprint.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -71,6 +77,9 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ShowDataBase = [] { Call(Screens().ShowDataBase); };
 
+    poll_.setInterval(50);
+    connect(&poll_, &QTimer::timeout, this, &TForm12::PollWork);
+
     Screens().ShowPlanner = [this] {
         // Nothing else computes while the planner is open.
         Call(Screens().SetMainTimer, false);
@@ -81,7 +90,10 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent, Qt::Window) {
     };
 }
 
-TForm12::~TForm12() { Screens().ShowPlanner = nullptr; }
+TForm12::~TForm12() {
+    StopWork();
+    Screens().ShowPlanner = nullptr;
+}
 
 void TForm12::BuildUi() {
     // ---- the two station panels
@@ -110,13 +122,18 @@ void TForm12::BuildUi() {
     dx->setColumnStretch(1, 1);
 
     // ---- the table and the close button under it
-    ProfGrid1 = new GridView(this);
+    ProfGrid1 = new QTableView(this);
     ProfGrid1->setObjectName(QStringLiteral("ProfGrid1"));
-    model_ = ProfGrid1->gridModel();
-    model_->setSpreadsheetHeadings(false);
-    model_->setEditable(false);
-    model_->setSize(PlannerColumns, 4);
-    model_->setFixed(0, 1);
+    model_ = new PlanTableModel(this);
+    ProfGrid1->setModel(model_);
+    // Row 0 holds the titles; the header shows it and stays in view.
+    auto hideTitleRow = [this] { ProfGrid1->setRowHidden(0, true); };
+    connect(model_, &QAbstractItemModel::modelReset, this, hideTitleRow);
+    ProfGrid1->verticalHeader()->hide();
+    ProfGrid1->horizontalHeader()->setHighlightSections(false);
+    ProfGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ProfGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProfGrid1->setWordWrap(false);
     ProfGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ProfGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ProfGrid1->verticalHeader()->setDefaultSectionSize(ProfGrid1->fontMetrics().height() + 4);
@@ -132,6 +149,13 @@ void TForm12::BuildUi() {
     ProfGrid1->setFixedWidth(tableWidth + ProfGrid1->verticalScrollBar()->sizeHint().width() + 2 * ProfGrid1->frameWidth());
     BitBtn1 = new QPushButton(QStringLiteral("&Close"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    // Long work: its progress and a way to stop it, beside the close button.
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->hide();
+    CancelWork = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelWork->setObjectName(QStringLiteral("CancelWork"));
+    CancelWork->hide();
 
     // ---- the date panel
     QFrame* panel8 = ColourFrame(this, QStringLiteral("Panel8"), MoneyGreen);
@@ -230,7 +254,11 @@ void TForm12::BuildUi() {
     top->addWidget(panel5, 1);
     auto* left = new QVBoxLayout;
     left->addWidget(ProfGrid1, 1);
-    left->addWidget(BitBtn1, 0, Qt::AlignLeft);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BitBtn1, 0, Qt::AlignLeft);
+    bottom->addWidget(Progress, 1);
+    bottom->addWidget(CancelWork);
+    left->addLayout(bottom);
     auto* right = new QVBoxLayout;
     right->addWidget(panel8);
     right->addWidget(panel12);
@@ -264,6 +292,8 @@ void TForm12::BuildUi() {
     connect(BitBtn3, &QPushButton::clicked, this, &TForm12::CloseClick);
     connect(SortDgrd, &QPushButton::clicked, this, &TForm12::SortDgrdClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm12::CloseClick);
+    connect(CancelWork, &QPushButton::clicked, this, &TForm12::CancelWorkClick);
+    hideTitleRow();
 }
 
 // ---- dates
@@ -324,7 +354,12 @@ void TForm12::showEvent(QShowEvent* e) {
 // activation (new titles and panels); other returns (a message box, the print
 // dialog) keep the table.
 bool TForm12::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && DxHandOver.NewDxForPlanner && isVisible()) FormActivate();
+    if (e->type() == QEvent::WindowActivate && DxHandOver.NewDxForPlanner && isVisible()) {
+        // The running listing has the shared records; the new station's
+        // titles follow when it is done.
+        if (Busy()) activatePending_ = true;
+        else FormActivate();
+    }
     return QWidget::event(e);
 }
 
@@ -361,49 +396,27 @@ void TForm12::ShowLimits() {
 
 // ---- the table
 
-void TForm12::ShowTable(const TPlanTable& table, int minRows) {
-    GridModel::BulkUpdate bulk(*model_);
-    model_->clear();
-    model_->setRowCount(std::max<int>(static_cast<int>(table.Rows.size()), minRows));
-    const QColor buttonFace = palette().color(QPalette::Button);
-    const Qt::Alignment centre = Qt::AlignCenter;
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const QColor white(Qt::white), black(Qt::black);
-    int r = 0;
-    for (const TPlanRow& row : table.Rows) {
-        for (int c = 0; c < PlannerColumns; ++c) {
-            const TGridCell& cell = row.Cells[c];
-            if (!cell.Text.empty()) model_->setCell(c, r, QString::fromUtf8(cell.Text.data(), qsizetype(cell.Text.size())));
-            if (cell.Font != RgbBlack) model_->setFontColor(c, r, ToQColor(cell.Font));
-            if (cell.Background == RgbButtonFace) model_->setBackgroundColor(c, r, buttonFace);
-            else if (cell.Background != RgbWhite) model_->setBackgroundColor(c, r, ToQColor(cell.Background));
-            model_->setAlignment(c, r, cell.Align == CellAlign::Centre ? centre : left);
-        }
-        ++r;
-    }
-}
-
 // Empty texts; white backgrounds and black fonts throughout.
-void TForm12::ClearTable() {
-    GridModel::BulkUpdate bulk(*model_);
-    model_->clear();
-}
+void TForm12::ClearTable() { model_->clear(); }
 
 void TForm12::TitleRows() {
-    last_ = PlannerTitleTable(DxStation.DxSelected, StartDate());
+    const TPlanTable titles = PlannerTitleTable(DxStation.DxSelected, StartDate());
+    TPlanStore store;
+    for (const TPlanRow& row : titles.Rows) store.Append(row);
     lastIsPlan_ = false;
-    ShowTable(last_, 4);
+    model_->setStore(std::move(store), false, 4);
 }
 
-void TForm12::ShowLast() { ShowTable(lastIsPlan_ && SortDgrd->isChecked() ? SortedByDgrd(last_) : last_); }
+const TPlanStore& TForm12::LastListing() const { return model_->store(); }
 
 void TForm12::SortDgrdClick() {
-    if (lastIsPlan_) ShowLast();
+    if (lastIsPlan_) model_->setSorted(SortDgrd->isChecked());
 }
 
 void TForm12::ShowStatus(PlanStatus status) {
     switch (status) {
         case PlanStatus::Done:
+        case PlanStatus::Cancelled:
             Label6->hide();
             return;
         case PlanStatus::StartAfterEnd:
@@ -418,30 +431,115 @@ void TForm12::ShowStatus(PlanStatus status) {
     }
 }
 
-void TForm12::RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run, bool plan) {
-    ClearTable();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TPlanResult result = run(PlannerInputsFromShared(StartDate(), EndDate(), DxZoneKnown));
-    QApplication::restoreOverrideCursor();
-    ShowStatus(result.Status);
-    if (result.Status == PlanStatus::Done) {
-        last_ = std::move(result.Table);
-        lastIsPlan_ = plan;
-        ShowLast();
-    } else {
-        TitleRows();
+// The inputs are taken now; the engine runs on a worker thread and the
+// window stays live. A refused listing is told at once.
+void TForm12::RunListing(const Engine& run, bool plan) {
+    if (Busy()) return;
+    const TPlannerInputs in = PlannerInputsFromShared(StartDate(), EndDate(), DxZoneKnown);
+    const PlanStatus check = PlanCheck(in, !plan);
+    ShowStatus(check);
+    TitleRows();
+    if (check != PlanStatus::Done) {
+        ProfGrid1->setFocus();
+        return;
     }
-    ProfGrid1->setFocus();
+    days_ = PlanDays(in);
+    workIsPlan_ = plan;
+    cancel_ = false;
+    finished_ = false;
+    daysDone_ = 0;
+    workTime_.start();
+    SetWorking(true);
+    worker_ = std::thread([this, in, run] {
+        TPlanStore store;
+        const TPlanControl control{&cancel_, &daysDone_};
+        const PlanStatus status = run(in, [&store](const TPlanRow& row) { store.Append(row); }, control);
+        result_ = std::move(store);
+        status_ = status;
+        finished_.store(true, std::memory_order_release);
+    });
+    poll_.start();
 }
 
-void TForm12::Calculate1Click() { RunListing([](const TPlannerInputs& in) { return RunPlanner(in); }, true); }
+void TForm12::PollWork() {
+    if (!worker_.joinable()) {
+        poll_.stop();
+        return;
+    }
+    if (!finished_.load(std::memory_order_acquire)) {
+        if (workTime_.elapsed() >= ProgressDelayMs) ShowProgress(static_cast<int>(daysDone_.load()), static_cast<int>(days_));
+        return;
+    }
+    worker_.join();
+    poll_.stop();
+    SetWorking(false);
+    ShowStatus(status_);
+    if (status_ == PlanStatus::Done) {
+        lastIsPlan_ = workIsPlan_;
+        model_->setStore(std::move(result_), lastIsPlan_ && SortDgrd->isChecked());
+    }
+    result_.Clear();
+    ProfGrid1->setFocus();
+    if (activatePending_) {
+        activatePending_ = false;
+        FormActivate();
+    }
+}
+
+// Cancels a running listing and waits for the worker, which stops at the
+// end of the day it is computing.
+void TForm12::StopWork() {
+    cancelPrint_ = true;
+    if (!worker_.joinable()) return;
+    cancel_ = true;
+    worker_.join();
+    poll_.stop();
+    result_.Clear();
+    SetWorking(false);
+}
+
+void TForm12::CancelWorkClick() {
+    cancelPrint_ = true;
+    cancel_ = true;  // the listing ends at its next day; PollWork shows the titles
+}
+
+// While a listing runs or the table prints, nothing may start another or
+// change the station it is for.
+void TForm12::SetWorking(bool working) {
+    for (QWidget* w : {static_cast<QWidget*>(Calculate), static_cast<QWidget*>(BitBtn4),
+                       static_cast<QWidget*>(BitBtn5), static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(SaveData),
+                       static_cast<QWidget*>(DxSelect), static_cast<QWidget*>(ClearDataBase),
+                       static_cast<QWidget*>(SortDgrd)})
+        w->setEnabled(!working);
+    if (!working) {
+        Progress->hide();
+        CancelWork->hide();
+    }
+}
+
+void TForm12::ShowProgress(int value, int maximum) {
+    Progress->setRange(0, std::max(1, maximum));
+    Progress->setValue(std::min(value, maximum));
+    Progress->show();
+    CancelWork->show();
+}
+
+void TForm12::Calculate1Click() {
+    RunListing([](const TPlannerInputs& in, const TPlanRowSink& sink, const TPlanControl& c) {
+        return RunPlanner(in, sink, c);
+    }, true);
+}
 
 void TForm12::BitBtn41Click() {
-    RunListing([](const TPlannerInputs& in) { return RunRiseSet(RiseSetBody::Moon, in); });
+    RunListing([](const TPlannerInputs& in, const TPlanRowSink& sink, const TPlanControl& c) {
+        return RunRiseSet(RiseSetBody::Moon, in, sink, c);
+    });
 }
 
 void TForm12::BitBtn51Click() {
-    RunListing([](const TPlannerInputs& in) { return RunRiseSet(RiseSetBody::Sun, in); });
+    RunListing([](const TPlannerInputs& in, const TPlanRowSink& sink, const TPlanControl& c) {
+        return RunRiseSet(RiseSetBody::Sun, in, sink, c);
+    });
 }
 
 // ---- stations
@@ -526,6 +624,7 @@ QString TForm12::PrintHeader() const {
 }
 
 void TForm12::BitBtn2Click() {
+    if (Busy()) return;
     QPrinter printer(QPrinter::HighResolution);
     if (!PrintDialog || !PrintDialog(printer, this)) return;
     printer.setPageOrientation(QPageLayout::Portrait);
@@ -535,7 +634,25 @@ void TForm12::BitBtn2Click() {
         !Messages().Confirm("The planner table fills " + std::to_string(pages) + " pages.\rPrint all " +
                             std::to_string(pages) + " pages?"))
         return;
-    PrintGrid(*model_, printer, header);
+    // Page by page, with the window live between pages: "Cancel" or closing
+    // the window stops the print.
+    printing_ = true;
+    cancelPrint_ = false;
+    SetWorking(true);
+    if (pages > ProgressPages) ShowProgress(0, pages);
+    const bool printed = PrintGrid(*model_, printer, header, QRect(), [&](int done, int total) {
+        if (Progress->isVisible()) Progress->setValue(done);
+        QApplication::processEvents();
+        return !(cancelPrint_ && done < total);
+    });
+    printing_ = false;
+    SetWorking(false);
+    // A stopped print to a file leaves no half-written file behind.
+    if (!printed && !printer.outputFileName().isEmpty()) QFile::remove(printer.outputFileName());
+    if (activatePending_ && isVisible()) {
+        activatePending_ = false;
+        FormActivate();
+    }
 }
 
 void TForm12::Label5Click() { Messages().Information(DateFormatInfoText); }
@@ -543,7 +660,13 @@ void TForm12::Label5Click() { Messages().Information(DateFormatInfoText); }
 void TForm12::CloseClick() {
     if (closing_) return;
     closing_ = true;
+    StopWork();
     hide();
+    // The table is made anew on the next opening: give its memory back now.
+    ClearTable();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     ReturnToOpener();
 }
 

@@ -1,25 +1,31 @@
 // "Planner" (TForm12): lists for a range of UTC days the moments at which the
 // moon is usable from home (and the DX station), and the moon and sun rise/set
 // times. The planner engine (core/planner.h) computes finished table cells;
-// this window keeps the controls, runs the engine and shows its table in a
-// model/view grid.
+// this window keeps the controls, runs the engine on a worker thread and
+// shows its table through a model over compact row storage.
 #pragma once
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "core/planner.h"
+#include "core/planstore.h"
 
 class QPrinter;
+class QProgressBar;
 
 namespace korvo {
 
-class GridModel;
-class GridView;
+class PlanTableModel;
 class TextPanel;
 class ClickLabel;
 
@@ -51,6 +57,15 @@ public:
     void Label5Click();
     void SortDgrdClick();  // "Sort by Dgrd": each day's rows best first, or back in time order
     void CloseClick();    // both "&Close" buttons and the close box
+    void CancelWorkClick();  // "Cancel" beside the progress bar: stops a listing or a print
+
+    // A listing is being computed or the table printed. The listing runs on a
+    // worker thread; its table shows when it is done (Busy() false again).
+    bool Busy() const { return worker_.joinable() || printing_; }
+    // A listing that runs this long shows the progress bar and "Cancel";
+    // so does a print of more than ProgressPages pages.
+    static constexpr int ProgressDelayMs = 500;
+    static constexpr int ProgressPages = 3;
 
     // Printing more pages than this asks first.
     static constexpr int MaxPagesWithoutAsking = 10;
@@ -75,14 +90,16 @@ public:
     QToolButton *HM_El_Up, *HM_El_Dn, *Dx_El_Up, *Dx_El_Dn, *Spatial_Up, *Spatial_Dn, *DT_Up, *DT_Down;
     QPushButton *BitBtn4, *BitBtn5, *Calculate, *SaveData, *BitBtn2, *BitBtn3, *BitBtn1;
     QPushButton* SortDgrd;  // checkable
-    GridView* ProfGrid1;
-    GridModel* Table() const { return model_; }
+    QTableView* ProfGrid1;
+    QProgressBar* Progress;
+    QPushButton* CancelWork;
+    PlanTableModel* Table() const { return model_; }
 
     // The day numbers of the two dates.
     ext PlanStartDay() const;
     ext PlanEndDay() const;
     // The last listing the engine made (empty before the first), in time order.
-    const TPlanTable& LastTable() const { return last_; }
+    const TPlanStore& LastListing() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -91,24 +108,39 @@ protected:
 
 private:
     void BuildUi();
-    void ShowTable(const TPlanTable& table, int minRows = 0);
     void ClearTable();
     void TitleRows();
     bool DateCheck();
     void ShowLimits();
     void ShowStations();
     void ShowStatus(PlanStatus status);
-    void RunListing(const std::function<TPlanResult(const TPlannerInputs&)>& run, bool plan = false);
+    using Engine = std::function<PlanStatus(const TPlannerInputs&, const TPlanRowSink&, const TPlanControl&)>;
+    void RunListing(const Engine& run, bool plan = false);
+    void PollWork();
+    void StopWork();
+    void SetWorking(bool working);
+    void ShowProgress(int value, int maximum);
     void ShowErrorLabel(const QString& text);
     TCalendarDate StartDate() const;
     TCalendarDate EndDate() const;
 
-    void ShowLast();
-
-    GridModel* model_ = nullptr;
-    TPlanTable last_;
-    bool lastIsPlan_ = false;  // last_ is a planner listing (rise/set lists are not sorted)
+    PlanTableModel* model_ = nullptr;
+    bool lastIsPlan_ = false;  // the table is a planner listing (rise/set lists are not sorted)
     bool closing_ = false;
+
+    // The listing on the worker thread. The worker writes result_ and
+    // status_ and then sets finished_; the window reads them after that.
+    std::thread worker_;
+    std::atomic<bool> cancel_{false}, finished_{false};
+    std::atomic<long> daysDone_{0};
+    long days_ = 0;
+    bool workIsPlan_ = false;
+    TPlanStore result_;
+    PlanStatus status_ = PlanStatus::Done;
+    QTimer poll_;
+    QElapsedTimer workTime_;
+    bool activatePending_ = false;  // a new DX station arrived while a listing ran
+    bool printing_ = false, cancelPrint_ = false;
 };
 
 }  // namespace korvo

@@ -20,12 +20,12 @@ inline const std::string& KorvoCliPath() {
     return path;
 }
 
-// `args` is passed through the shell as it stands.
-inline CliRun Korvo(const std::string& args) {
+// `command` is run by the shell as it stands.
+inline CliRun Shell(const std::string& command) {
     const std::string errFile =
         (std::filesystem::temp_directory_path() / ("korvo_cli_err_" + std::to_string(::getpid()) + ".txt")).string();
     CliRun r;
-    FILE* p = popen((KorvoCliPath() + " " + args + " 2>" + errFile).c_str(), "r");
+    FILE* p = popen(("{ " + command + "; } 2>" + errFile).c_str(), "r");
     if (!p) return r;
     char buf[4096];
     std::size_t n;
@@ -39,3 +39,6 @@ inline CliRun Korvo(const std::string& args) {
     std::filesystem::remove(errFile);
     return r;
 }
+
+// `args` is passed through the shell as it stands.
+inline CliRun Korvo(const std::string& args) { return Shell(KorvoCliPath() + " " + args); }

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
@@ -828,124 +827,6 @@ void GridView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mousePressEvent(event);
-}
-
-// ======================================================================= printing
-
-namespace {
-
-// Where every printed row goes: the column widths, and for each page the rows
-// below the repeated title rows.
-struct GridPrintLayout {
-    QRect block;
-    QList<int> widths;
-    double scale = 1;
-    int pad = 0, rowH = 0, headerH = 0, footerH = 0;
-    QList<int> titleRows;          // the fixed rows, at the top of every page
-    QList<QList<int>> pages;       // the other rows, page by page
-    QList<int> heights;            // per row of the block
-};
-
-GridPrintLayout LayoutGridPrint(const GridModel& model, const QRect& area, const QFontMetrics& fm,
-                                const QString& header, QRect block) {
-    GridPrintLayout l;
-    if (block.isNull()) block = QRect(0, 0, model.colCount(), model.rowCount());
-    block = block.intersected(QRect(0, 0, model.colCount(), model.rowCount()));
-    l.block = block;
-    if (block.isEmpty()) return l;
-    l.pad = fm.averageCharWidth() / 2 + 1;
-    l.rowH = fm.lineSpacing() + 2 * l.pad;
-    // Column widths from the longest line of each column, scaled down to fit the page.
-    int total = 0;
-    for (int c = block.left(); c <= block.right(); ++c) {
-        int w = fm.horizontalAdvance(QStringLiteral("0000"));
-        for (int r = block.top(); r <= block.bottom(); ++r)
-            for (const QString& line : model.cell(c, r).split(QLatin1Char('\n')))
-                w = std::max(w, fm.horizontalAdvance(line));
-        l.widths << w + 2 * l.pad;
-        total += w + 2 * l.pad;
-    }
-    l.scale = total > area.width() ? double(area.width()) / total : 1.0;
-    for (int r = block.top(); r <= block.bottom(); ++r) {
-        int h = l.rowH;
-        for (int c = block.left(); c <= block.right(); ++c)
-            h = std::max(h, (int(model.cell(c, r).count(QLatin1Char('\n'))) + 1) * fm.lineSpacing() + 2 * l.pad);
-        l.heights << h;
-    }
-    if (!header.isEmpty()) l.headerH = (int(header.count(QLatin1Char('\n'))) + 1) * fm.lineSpacing() + l.rowH / 2;
-    l.footerH = l.rowH;
-    int titlesH = 0;
-    for (int r = block.top(); r <= block.bottom() && r < model.fixedRows(); ++r) {
-        l.titleRows << r;
-        titlesH += l.heights[r - block.top()];
-    }
-    const int bottom = area.height() - l.footerH;
-    int y = l.headerH + titlesH;
-    QList<int> page;
-    for (int r = block.top() + int(l.titleRows.size()); r <= block.bottom(); ++r) {
-        const int h = l.heights[r - block.top()];
-        if (y + h > bottom && !page.isEmpty()) {
-            l.pages << page;
-            page.clear();
-            y = titlesH;
-        }
-        page << r;
-        y += h;
-    }
-    l.pages << page;  // one page at least, for the titles
-    return l;
-}
-
-QRect PrintArea(QPrinter& printer) {
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    return QRect(0, 0, page.width(), page.height());
-}
-
-}  // namespace
-
-int PrintGridPageCount(const GridModel& model, QPrinter& printer, const QString& header, QRect block) {
-    const GridPrintLayout l = LayoutGridPrint(model, PrintArea(printer), QFontMetrics(QFont(), &printer), header, block);
-    return l.block.isEmpty() ? 0 : int(l.pages.size());
-}
-
-void PrintGrid(const GridModel& model, QPrinter& printer, const QString& header, QRect block) {
-    const QRect area = PrintArea(printer);
-    const GridPrintLayout l = LayoutGridPrint(model, area, QFontMetrics(QFont(), &printer), header, block);
-    QPainter p;
-    if (l.block.isEmpty() || !p.begin(&printer)) return;
-    p.setFont(QFont());
-    auto drawRow = [&](int r, int y) {
-        const int h = l.heights[r - l.block.top()];
-        int x = 0;
-        for (int c = l.block.left(); c <= l.block.right(); ++c) {
-            const int w = int(l.widths[c - l.block.left()] * l.scale);
-            const QRect cellRect(x, y, w, h);
-            if (model.backgroundColor(c, r).isValid()) p.fillRect(cellRect, model.backgroundColor(c, r));
-            p.setPen(model.fontColor(c, r).isValid() ? model.fontColor(c, r) : QColor(Qt::black));
-            const Qt::Alignment a = model.alignment(c, r) ? model.alignment(c, r) : (Qt::AlignLeft | Qt::AlignVCenter);
-            p.drawText(cellRect.adjusted(l.pad, l.pad, -l.pad, -l.pad), int(a), model.cell(c, r));
-            p.setPen(Qt::gray);
-            p.drawRect(cellRect);
-            x += w;
-        }
-        return h;
-    };
-    const int pages = int(l.pages.size());
-    for (int n = 0; n < pages; ++n) {
-        if (n > 0) printer.newPage();
-        int y = 0;
-        if (n == 0 && !header.isEmpty()) {
-            p.setPen(Qt::black);
-            p.drawText(QRect(0, 0, area.width(), l.headerH), Qt::AlignLeft | Qt::AlignTop, header);
-            y = l.headerH;
-        }
-        for (int r : l.titleRows) y += drawRow(r, y);
-        for (int r : l.pages[n]) y += drawRow(r, y);
-        p.setPen(Qt::black);
-        p.drawText(QRect(0, area.height() - l.footerH, area.width(), l.footerH), Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral("Page %1 of %2").arg(n + 1).arg(pages));
-    }
-    p.end();
 }
 
 }  // namespace korvo

@@ -20,7 +20,6 @@
 #include <vector>
 
 class QAction;
-class QPrinter;
 
 namespace korvo {
 
@@ -235,14 +234,6 @@ private:
     void extendSelectionTo(const QModelIndex& index);
 };
 
-// Prints a block of the model's cells (all of it by default) as a ruled table,
-// as many pages as needed, in the printer's orientation: the header (lines
-// split at "\n") above the first page, the model's fixed title rows at the
-// top of every page, and "Page n of N" at the foot of each.
-void PrintGrid(const GridModel& model, QPrinter& printer, const QString& header = QString(),
-               QRect block = QRect());
-// The number of pages PrintGrid would print.
-int PrintGridPageCount(const GridModel& model, QPrinter& printer, const QString& header = QString(),
-                       QRect block = QRect());
+// Printing a grid: widgets/gridprint.h.
 
 }  // namespace korvo

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,6 +89,72 @@ TEST_F(AtomicSaves, ASymbolicLinkIsFollowedToItsTarget) {
         fs::remove(dir_ / "link");
         fs::remove_all(dir_ / "real");
     }
+}
+
+TEST_F(AtomicSaves, ALinkToAMissingFileIsWrittenThroughToItsTarget) {
+    // A link straight to the missing file, and a chain of two links.
+    const std::vector<std::vector<std::string>> chains = {{"link"}, {"link2", "link"}};
+    for (const Saver& s : Savers())
+        for (const auto& chain : chains) {
+            fs::create_directories(dir_ / "real");
+            fs::create_symlink("real/file", dir_ / "link");  // relative, as ln -s makes it
+            if (chain.size() == 2) fs::create_symlink("link", dir_ / "link2");
+            ASSERT_TRUE(s.save((dir_ / chain.front()).string())) << s.name;
+            for (const auto& name : chain) EXPECT_TRUE(fs::is_symlink(dir_ / name)) << s.name << " " << name;
+            ASSERT_TRUE(fs::is_regular_file(dir_ / "real" / "file")) << s.name;
+            EXPECT_FALSE(ReadAll(dir_ / "real" / "file").empty()) << s.name;
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1) << s.name;
+            for (const auto& name : chain) fs::remove(dir_ / name);
+            fs::remove_all(dir_ / "real");
+        }
+}
+
+TEST_F(AtomicSaves, ALinkLoopOrALinkIntoAMissingFolderIsRefused) {
+    fs::create_symlink("b", dir_ / "a");
+    fs::create_symlink("a", dir_ / "b");
+    fs::create_symlink("nowhere/file", dir_ / "c");
+    for (const char* name : {"a", "c"}) {
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically((dir_ / name).string(), "new", error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(AtomicSaves, TemporariesOfInterruptedSavesAreRemovedAtTheNextStart) {
+    // A process that has ended: a child, reaped.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), self = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {".ZELPHAR.ini.tmp-" + dead + "-1", true},
+        {".EMEHome.DAT.tmp-" + dead + "-17", true},
+        {".azel.dat.tmp-" + self + "-3", true},  // this process has saved nothing yet
+        {".EMEHome.DAT.tmp-1-2", false},         // a running process may be saving
+        {"ZELPHAR.ini.tmp-" + dead + "-1", false},
+        {".ZELPHAR.ini.tmp-" + dead + "-x", false},
+        {".ZELPHAR.ini.tmp-" + dead, false},
+        {".tmp-" + dead + "-1", false},
+        {".ZELPHAR.ini.bak", false},
+        {"ZELPHAR.ini", false},
+    };
+    for (const Case& c : cases) std::ofstream(dir_ / c.name) << "x";
+    // A folder and a link of the same shape are not the writer's files.
+    fs::create_directory(dir_ / (".dir.tmp-" + dead + "-1"));
+    fs::create_symlink("ZELPHAR.ini", dir_ / (".link.tmp-" + dead + "-1"));
+
+    EXPECT_EQ(RemoveStaleTemporaries(dir_.string()), 3);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(dir_ / (".dir.tmp-" + dead + "-1")));
+    EXPECT_TRUE(fs::is_symlink(dir_ / (".link.tmp-" + dead + "-1")));
+    EXPECT_EQ(RemoveStaleTemporaries((dir_ / "missing").string()), 0);
 }
 
 TEST_F(AtomicSaves, AReadOnlyFileIsNotReplaced) {

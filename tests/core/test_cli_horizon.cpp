@@ -129,7 +129,9 @@ TEST_F(CliHorizon, RiseSetGivesWhereTheMoonClearsTheMask) {
     const CliRun w = Korvo("riseset moon" + kHome + "--horizon " + wall);
     ASSERT_EQ(w.code, 0) << w.err;
     for (const auto& row : Rows(w.out))
-        if (row[0] == "Moon") EXPECT_EQ(row[7], "----");
+        if (row[0] == "Moon") {
+            EXPECT_EQ(row[7], "----");
+        }
 }
 
 TEST_F(CliHorizon, NowGivesTheMaskAtTheObjectsAzimuthAndWhereItStands) {

@@ -532,7 +532,7 @@ TEST_F(HomeDataFiles, ReadingWithoutSharedStateReportsWhatItFound) {
     EXPECT_EQ(ok.Record, EveryFieldDistinct());
     EXPECT_EQ(SharedImage(), HomeDataRecord{}.ToBytes());
 
-    EXPECT_EQ(ReadHomeDataRecord(dir_.string()).Status, HomeDataReadStatus::NotFound);
+    EXPECT_EQ(ReadHomeDataRecord(dir_.string()).Status, HomeDataReadStatus::ReadError);  // there, not readable
     EXPECT_EQ(ReadHomeDataRecord((dir_ / "none").string()).Status, HomeDataReadStatus::NotFound);
     WriteRaw(dir_ / "short.dat", {}, 10);
     const HomeDataReadResult bad = ReadHomeDataRecord((dir_ / "short.dat").string());
@@ -553,12 +553,21 @@ TEST_F(HomeDataFiles, AnImpossibleValueIsRefusedByName) {
         {"UtcZone", [nan](HomeDataRecord& r) { r.UtcZone = nan; }},
         {"UtcZone", [](HomeDataRecord& r) { r.UtcZone = -24; }},
         {"SummerTime", [](HomeDataRecord& r) { r.SummerTime = 2; }},
-        {"LatDeg", [](HomeDataRecord& r) { r.LatDeg = 91; }},
-        {"LatMin", [](HomeDataRecord& r) { r.LatMin = -1; }},
-        {"LatSec", [](HomeDataRecord& r) { r.LatSec = 60; }},
-        {"LonDeg", [](HomeDataRecord& r) { r.LonDeg = 181; }},
-        {"LonMin", [](HomeDataRecord& r) { r.LonMin = 60; }},
-        {"LonSec", [](HomeDataRecord& r) { r.LonSec = std::numeric_limits<int32_t>::min(); }},
+        {"latitude (91 24 59)", [](HomeDataRecord& r) { r.LatDeg = 91; }},
+        {"latitude (47 -1 59)", [](HomeDataRecord& r) { r.LatMin = -1; }},
+        {"latitude (47 24 60)", [](HomeDataRecord& r) { r.LatSec = 60; }},
+        {"longitude (181 32 1)", [](HomeDataRecord& r) { r.LonDeg = 181; }},
+        {"longitude (8 60 1)", [](HomeDataRecord& r) { r.LonMin = 60; }},
+        {"longitude", [](HomeDataRecord& r) { r.LonSec = std::numeric_limits<int32_t>::min(); }},
+        {"latitude", [](HomeDataRecord& r) { r.LatDeg = -1; }},
+        // Positions whole: each field in its range, the angle beyond the pole or the date line.
+        {"latitude (90 59 59)", [](HomeDataRecord& r) { r.LatDeg = 90, r.LatMin = 59, r.LatSec = 59; }},
+        {"latitude (90 0 1)", [](HomeDataRecord& r) { r.LatDeg = 90, r.LatMin = 0, r.LatSec = 1; }},
+        {"longitude (180 1 0)", [](HomeDataRecord& r) { r.LonDeg = 180, r.LonMin = 1, r.LonSec = 0; }},
+        // The planner's increment, which its arrows step.
+        {"PlanStepMinutes (1441)", [](HomeDataRecord& r) { r.PlanStepMinutes = 1441; }},
+        {"PlanStepMinutes", [](HomeDataRecord& r) { r.PlanStepMinutes = std::numeric_limits<int32_t>::max(); }},
+        {"PlanStepMinutes", [](HomeDataRecord& r) { r.PlanStepMinutes = -5; }},
         {"BandIndex", [](HomeDataRecord& r) { r.BandIndex = 10; }},
         {"MountType", [](HomeDataRecord& r) { r.MountType = 3; }},
         {"TxPeriod", [](HomeDataRecord& r) { r.TxPeriod = 4; }},
@@ -631,6 +640,12 @@ TEST_F(HomeDataFiles, TheEndsOfEachRangeAreAccepted) {
         {"offsets", [](HomeDataRecord& r) { r.AzIndicatorSet = -360, r.ElIndicatorSet = 90; }},
         {"uncalibrated", [](HomeDataRecord& r) { r.PulseAz = 0, r.PulseEl = 100000, r.PulsePolarity = 0; }},
         {"timers", [](HomeDataRecord& r) { r.DigitalTimer = 0, r.ClockTimer = 10000, r.Az_Delay = 60; }},
+        {"pole and date line", [](HomeDataRecord& r) {
+             r.LatDeg = 90, r.LatMin = 0, r.LatSec = 0, r.LonDeg = 180, r.LonMin = 0, r.LonSec = 0;
+         }},
+        {"just short of the pole", [](HomeDataRecord& r) { r.LatDeg = 89, r.LatMin = 59, r.LatSec = 59; }},
+        {"increment never saved", [](HomeDataRecord& r) { r.PlanStepMinutes = 0; }},
+        {"one step a day", [](HomeDataRecord& r) { r.PlanStepMinutes = 1440; }},
         {"user position", [](HomeDataRecord& r) { r.UserRaH = 23, r.UserRaS = 59, r.UserDecD = -90, r.UserDecM = 59; }},
         {"list ends", [](HomeDataRecord& r) {
              r.BaudIndex = 18, r.DataBitsIndex = 5, r.StopBitsIndex = 4, r.ParityIndex = 5, r.RtsIndex = 2;

@@ -86,6 +86,35 @@ TEST(GridSquare, ToTheCentreOfTheSubSquare) {
         EXPECT_FALSE(PositionFromGridSquare(bad)) << bad;
 }
 
+// The squares and fields operators exchange give the centre of what they
+// name; the centre lies in that square and field. The calculator's typed
+// entry still waits for all six characters.
+TEST(GridSquare, SquaresAndFieldsToTheirCentre) {
+    const struct {
+        const char* text;
+        const char* stored;
+        double lat, lon;
+    } cases[] = {
+        {"JN58", "JN58", 48.5, 11}, {"jn58", "JN58", 48.5, 11}, {"FN20", "FN20", 40.5, -75},
+        {"QF22", "QF22", -37.5, 145}, {"AA00", "AA00", -89.5, -179}, {"RR99", "RR99", 89.5, 179},
+        {"JN", "JN", 45, 10}, {"aa", "AA", -85, -170}, {"RR", "RR", 85, 170},
+    };
+    for (const auto& c : cases) {
+        const std::optional<TGridPosition> p = PositionFromLocator(c.text);
+        ASSERT_TRUE(p) << c.text;
+        EXPECT_EQ(p->GridSquare, c.stored);
+        EXPECT_NEAR((double)p->LatDeg, c.lat, 1e-12) << c.text;
+        EXPECT_NEAR((double)p->LonDeg, c.lon, 1e-12) << c.text;
+        EXPECT_EQ(GridSquareFromDegrees(p->LatDeg, p->LonDeg).substr(0, p->GridSquare.size()), c.stored) << c.text;
+        EXPECT_FALSE(PositionFromGridSquare(c.text)) << c.text;
+    }
+    // Six characters give what the calculator gives.
+    EXPECT_EQ(PositionFromLocator("qf22LE")->LatDeg, PositionFromGridSquare("qf22LE")->LatDeg);
+    EXPECT_EQ(PositionFromLocator("qf22LE")->LonDeg, PositionFromGridSquare("qf22LE")->LonDeg);
+    for (const char* bad : {"J", "JN5", "JN58t", "SN58", "JS58", "JNA8", "JN5A", "JN58yd", "", "JN58td00"})
+        EXPECT_FALSE(PositionFromLocator(bad)) << bad;
+}
+
 TEST(GridSquare, TypedPositionGoesToTheDxStation) {
     ResetSharedState();
     ApplyGridPositionToDx(*PositionFromGridSquare("QF22le"));

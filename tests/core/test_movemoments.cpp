@@ -33,8 +33,16 @@ TEST(MoveMoments, ReadsItsThreeFormsAndRefusesTheRest) {
         {"50-59", true, TMoveMoments::Kind::Seconds, 50, 59, "50-59"},
         {"55-5", true, TMoveMoments::Kind::Seconds, 55, 5, "55-5"},
         {"07-7", true, TMoveMoments::Kind::Seconds, 7, 7, "7-7"},
-        {"60-5", false}, {"5-60", false}, {"-5", false}, {"5-", false}, {"5", false},
-        {"1-2-3", false}, {"a-b", false}, {" 5-9", false}, {"", false}, {"TX", false},
+        {"60-5", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"5-60", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"-5", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"5-", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"5", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"1-2-3", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"a-b", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {" 5-9", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"", false, TMoveMoments::Kind::Any, 0, 0, ""},
+        {"TX", false, TMoveMoments::Kind::Any, 0, 0, ""},
     };
     for (const Case& c : cases) {
         TMoveMoments m{TMoveMoments::Kind::Seconds, 1, 2};

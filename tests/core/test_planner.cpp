@@ -117,6 +117,7 @@ class PlannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSharedState();
+        Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
         InitSharedState();
         FillSkyTable();
         SetHome(-37.8167L, 144.9667L, 10);
@@ -462,7 +463,10 @@ TEST_F(PlannerTest, LiveMillisecondsDoNotShiftThePreciseListing) {
 TEST(PlannerArrows, StepsAndLimits) {
     struct StepCase {
         int32_t from, up, down;
-    } steps[] = {{1, 2, 5}, {4, 5, 3}, {5, 10, 4}, {6, 11, 1}, {10, 15, 5}, {0, 1, 5}, {-3, 5, 5}};
+    } steps[] = {{1, 2, 5}, {4, 5, 3}, {5, 10, 4}, {6, 11, 1}, {10, 15, 5}, {0, 1, 5}, {-3, 5, 5},
+                 // One step a day at most, and no overflow from any start.
+                 {1435, 1440, 1430}, {1440, 1440, 1435}, {5000, 1440, 1440},
+                 {INT32_MAX, 1440, 1440}, {INT32_MIN, 5, 5}};
     for (const StepCase& c : steps) {
         EXPECT_EQ(StepUp(c.from), c.up) << c.from;
         EXPECT_EQ(StepDown(c.from), c.down) << c.from;
@@ -499,6 +503,7 @@ TEST(PlannerTexts, FixedPointAndCsv) {
 
 TEST(PlannerPanels, StationTexts) {
     ResetSharedState();
+    Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
     HomeStation.CallSign = "VK3ABC";
     HomeStation.Location = "Melbourne";
     SetFields(HomeStation, -37.8167L, 144.9667L);

@@ -112,6 +112,57 @@ TEST(StationFile, SaveThenLoadGivesTheSameTable) {
     }
 }
 
+// Any text an operator can type comes back as it was, the grid's own
+// line-break tag and the escape that keeps it apart included.
+TEST(StationFile, EveryCellTextRoundTrips) {
+    TempDir dir;
+    const std::string path = dir.File("ZELPHAR.ini");
+    const std::string esc = "\x1B";
+    const std::string texts[] = {
+        "ProfGridTag",
+        "ProfGridTagProfGridTag",
+        "ProfGridTag\nProfGridTag",
+        "a\nProfGridTag\nb",
+        "ProfProfGridTagGridTag",
+        "ProfGridTa",
+        "rofGridTag",
+        esc,
+        esc + esc + "P",
+        esc + "ProfGridTag",
+        "ProfGrid" + esc + "Tag",
+        "trail" + esc,
+        "\n",
+        "x\r\nProfGridTag\ry",
+    };
+    StationTable saved;
+    int row = 1;
+    for (const std::string& text : texts) saved.SetCell(0, row++, text);
+    saved.outside.push_back({12, 3, "ProfGridTag beyond the table"});
+    ASSERT_TRUE(SaveStationTable(path, saved));
+    StationTable loaded;
+    const StationLoadResult res = LoadStationTable(path, loaded);
+    EXPECT_EQ(res.skippedLines, 0);
+    row = 1;
+    for (const std::string& text : texts) EXPECT_EQ(loaded.Cell(0, row++), text) << row - 1;
+    EXPECT_EQ(loaded.outside, saved.outside);
+    // A line break is still written as the tag, as other readers of the format expect.
+    StationTable breaks;
+    breaks.SetCell(0, 1, "a\nb");
+    ASSERT_TRUE(SaveStationTable(path, breaks));
+    EXPECT_NE(ReadAll(path).find("0 1=100aProfGridTagb\r\n"), std::string::npos);
+}
+
+// Files written before the escapes (and by other grids) hold no marker: there
+// the tag is a line break and every other byte is text, as it always was.
+TEST(StationFile, FilesWithoutEscapesReadAsBefore) {
+    StationTable t;
+    const StationLoadResult res = ParseStationTable(
+        "[Grid]\r\nAbout=v3.4.3\r\n[Value]\r\n0 1=100AProfGridTagB\r\n0 2=100x\x1By\x1B\x1Bz\r\n", t);
+    EXPECT_EQ(res.skippedLines, 0);
+    EXPECT_EQ(t.Cell(0, 1), "A\nB");
+    EXPECT_EQ(t.Cell(0, 2), "x\x1By\x1B\x1Bz");
+}
+
 TEST(StationFile, HandWrittenFileWithForeignSectionsAndKinds) {
     // As another grid or an editor may leave it: LF endings, comments, unknown
     // sections and keys, formulas, numbers of several kinds.

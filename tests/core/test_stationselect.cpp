@@ -164,5 +164,28 @@ TEST_F(StationSelect, ImpossibleZoneOrPositionIsRefused) {
         EXPECT_NE(messages.log[0].text.find(c.text), std::string::npos) << messages.log[0].text;
     }
     EXPECT_TRUE(SelectDxFromRow(Row(2, good), 2));
+
+    // Positions whole: every field in range and the angle still beyond the
+    // pole or the date line. The message counts rows as the grid shows them.
+    struct Whole { int degCol; std::vector<std::string> dms; bool usable; const char* named; } wholes[] = {
+        {4, {"90", "59", "59"}, false, "latitude '90 59 59' (beyond 90 degrees)"},
+        {4, {"90", "0", "1"}, false, "latitude '90 0 1'"},
+        {8, {"180", "0", "1"}, false, "longitude '180 0 1' (beyond 180 degrees)"},
+        {4, {"90", "0", "0"}, true, ""},
+        {8, {"180", "0", "0"}, true, ""},
+        {4, {"89", "59", "59"}, true, ""},
+    };
+    for (const Whole& w : wholes) {
+        std::vector<std::string> cells = good;
+        for (int i = 0; i < 3; ++i) cells[w.degCol + i] = w.dms[i];
+        ResetSharedState();
+        messages.log.clear();
+        EXPECT_EQ(SelectDxFromRow(Row(7, cells), 7), w.usable) << w.dms[0];
+        EXPECT_EQ(SelectHomeFromRow(Row(7, cells), 7), w.usable) << w.dms[0];
+        if (w.usable) continue;
+        ASSERT_EQ(messages.log.size(), 2u);
+        EXPECT_NE(messages.log[0].text.find(w.named), std::string::npos) << messages.log[0].text;
+        EXPECT_NE(messages.log[0].text.find("(row 8)"), std::string::npos) << messages.log[0].text;
+    }
     SetMessageService(nullptr);
 }

@@ -4,12 +4,15 @@
 // service.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <QProgressBar>
 #include <filesystem>
 #include <memory>
 
@@ -23,6 +26,7 @@
 #include "core/stationfile.h"
 #include "core/timebase.h"
 #include "planning/panels.h"
+#include "planning/plantablemodel.h"
 #include "widgets/grid.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
@@ -59,7 +63,34 @@ protected:
         g->Planner1Click();
         return *windows->Form12;
     }
-    static void ExpectTableIs(const GridModel& m, const TPlanTable& t) {
+    // The planner with Toronto as the DX station, every spatial offset, the
+    // given increment and `days` days from today computed.
+    TForm12& PlanToToronto(int days, int step) {
+        SelectDx("Toronto");
+        TForm12& p = OpenPlanner();
+        PlannerSettings.MaxSpatialOffset = 90;
+        PlannerSettings.PlanStepMinutes = step;
+        p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(days - 1));
+        p.Calculate1Click();
+        Finish(p);
+        return p;
+    }
+    // The print dialog that prints into a PDF file.
+    static void PrintToPdf(TForm12& p, const QString& pdf) {
+        p.PrintDialog = [pdf](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+    }
+    // Listings run on a worker thread: the window's loop runs until it is done.
+    static void Finish(TForm12& p) {
+        QElapsedTimer t;
+        t.start();
+        while (p.Busy() && t.elapsed() < 120000) QTest::qWait(5);
+        ASSERT_FALSE(p.Busy()) << "the listing did not finish";
+    }
+    static void ExpectTableIs(const PlanTableModel& m, const TPlanTable& t) {
         ASSERT_EQ(m.rowCount(), static_cast<int>(t.Rows.size()));
         for (int r = 0; r < m.rowCount(); ++r)
             for (int c = 0; c < PlannerColumns; ++c) {
@@ -132,6 +163,7 @@ TEST_F(PlanWindows, CalculateShowsTheEnginesTableAndRestoresTheLiveFigures) {
     p.DateTimePicker2->setDate(QDate(2026, 12, 14));
     const TClockState clockBefore = ClockState;
     p.Calculate1Click();
+    Finish(p);
     EXPECT_FALSE(p.Label6->isVisible());
     EXPECT_EQ(ClockState.DayNumber, clockBefore.DayNumber);
 
@@ -139,7 +171,7 @@ TEST_F(PlanWindows, CalculateShowsTheEnginesTableAndRestoresTheLiveFigures) {
     ASSERT_EQ(ref.Status, PlanStatus::Done);
     ExpectTableIs(*p.Table(), ref.Table);
     // Titles with a DX station, and steps with the DX columns filled.
-    const GridModel& m = *p.Table();
+    const PlanTableModel& m = *p.Table();
     EXPECT_EQ(m.cell(7, 0), "DxLocal");
     EXPECT_EQ(m.backgroundColor(7, 0), QColor(0, 255, 255));
     EXPECT_EQ(m.backgroundColor(0, 0), QColor(192, 220, 192));
@@ -164,6 +196,7 @@ TEST_F(PlanWindows, SortByDgrdToggleReordersTheShownTableOnly) {
     p.SortDgrd->setChecked(true);
     p.SortDgrdClick();
     p.Calculate1Click();
+    Finish(p);
     const TPlanResult ref = RunPlanner(PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true));
     ExpectTableIs(*p.Table(), SortedByDgrd(ref.Table));
     EXPECT_EQ(p.Table()->cell(DgrdColumn, 0), "Dgrd");
@@ -173,6 +206,7 @@ TEST_F(PlanWindows, SortByDgrdToggleReordersTheShownTableOnly) {
     // Rise and set listings keep their time order whatever the toggle says.
     p.SortDgrd->setChecked(true);
     p.BitBtn41Click();
+    Finish(p);
     ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Moon, PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true)).Table);
 }
 
@@ -182,7 +216,8 @@ TEST_F(PlanWindows, StartEqualsEndListsOneDayAndEndBeforeStartRefuses) {
     p.DateTimePicker1->setDate(QDate(2026, 12, 12));
     p.DateTimePicker2->setDate(QDate(2026, 12, 12));
     p.Calculate1Click();
-    const GridModel& m = *p.Table();
+    Finish(p);
+    const PlanTableModel& m = *p.Table();
     EXPECT_EQ(m.cell(0, 1), "Sat");
     EXPECT_EQ(m.cell(1, 1), "12");
     EXPECT_EQ(m.cell(2, 1), "Dec");
@@ -201,6 +236,7 @@ TEST_F(PlanWindows, StartEqualsEndListsOneDayAndEndBeforeStartRefuses) {
     EXPECT_TRUE(p.Label6->isVisibleTo(&p));
     EXPECT_EQ(p.Label6->text(), "Start Date is after End Date");
     p.Calculate1Click();
+    Finish(p);
     EXPECT_TRUE(p.Label6->isVisibleTo(&p));
     EXPECT_EQ(m.rowCount(), 4);  // the title rows only
     EXPECT_EQ(m.cell(0, 2), "");
@@ -215,7 +251,7 @@ TEST_F(PlanWindows, WithoutDxTheSunColumnsAreFilledAndAnIncrementBelowOneNeverRu
     EXPECT_FALSE(DxStation.DxSelected);
     EXPECT_EQ(p.Panel7->text(), "Not selected");
     EXPECT_EQ(p.Panel6->text(), "");
-    const GridModel& m = *p.Table();
+    const PlanTableModel& m = *p.Table();
     EXPECT_EQ(m.cell(8, 0), "SunAz");
     EXPECT_EQ(m.cell(9, 0), "SunEl");
     EXPECT_EQ(m.backgroundColor(8, 0), QColor(255, 0, 0));
@@ -225,6 +261,7 @@ TEST_F(PlanWindows, WithoutDxTheSunColumnsAreFilledAndAnIncrementBelowOneNeverRu
     PlannerSettings.PlanStepMinutes = 5;
     p.DateTimePicker2->setDate(p.DateTimePicker1->date());
     p.Calculate1Click();
+    Finish(p);
     int sunRows = 0, steps = 0;
     for (int r = 2; r < m.rowCount(); ++r) {
         if (!m.backgroundColor(0, r).isValid() || m.cell(4, r).isEmpty()) continue;  // not a step row
@@ -243,6 +280,7 @@ TEST_F(PlanWindows, WithoutDxTheSunColumnsAreFilledAndAnIncrementBelowOneNeverRu
 
     PlannerSettings.PlanStepMinutes = 0;
     p.Calculate1Click();
+    Finish(p);
     EXPECT_TRUE(p.Label6->isVisibleTo(&p));
     EXPECT_EQ(m.rowCount(), 4);
 }
@@ -255,6 +293,7 @@ TEST_F(PlanWindows, PrintWritesThePlanAsATableInPortrait) {
     PlannerSettings.MaxSpatialOffset = 90;
     PlannerSettings.PlanStepMinutes = 10;
     p.Calculate1Click();
+    Finish(p);
     const QString pdf = QString::fromStdString((dir / "plan.pdf").string());
     p.PrintDialog = [&](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -272,7 +311,7 @@ TEST_F(PlanWindows, PrintWritesThePlanAsATableInPortrait) {
     EXPECT_TRUE(text.contains("DxLocal"));
     EXPECT_TRUE(text.contains("VE3XQZ"));
     // The first step row's figures, in one line of the printed table.
-    const GridModel& m = *p.Table();
+    const PlanTableModel& m = *p.Table();
     int first = -1;
     for (int r = 2; r < m.rowCount() && first < 0; ++r)
         if (m.backgroundColor(0, r).isValid() && !m.cell(4, r).isEmpty()) first = r;
@@ -318,6 +357,7 @@ TEST_F(PlanWindows, MessageLabelMovesNoButton) {
              p.DateTimePicker1->setDate(p.DateTimePicker2->date());
              PlannerSettings.PlanStepMinutes = 0;
              p.Calculate1Click();
+             Finish(p);
          }},
     };
     for (const auto& c : cases) {
@@ -331,23 +371,102 @@ TEST_F(PlanWindows, MessageLabelMovesNoButton) {
     }
 }
 
+// Nearly two years at one-minute steps in the precise mode run on a worker thread:
+// the window keeps its loop, shows the progress bar and "Cancel" after a
+// moment, and Cancel leaves the titles and every button as before.
+TEST_F(PlanWindows, LongListingShowsProgressAndCancels) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    Ephemeris = EphemerisMode::Precise;
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 1;
+    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(689));  // just under MaxPlanSteps
+    p.Calculate1Click();
+    EXPECT_TRUE(p.Busy());
+    EXPECT_FALSE(p.Calculate->isEnabled());
+    EXPECT_FALSE(p.DxSelect->isEnabled());
+    QElapsedTimer t;
+    t.start();
+    while (p.Busy() && !p.Progress->isVisibleTo(&p) && t.elapsed() < 60000) QTest::qWait(10);
+    ASSERT_TRUE(p.Busy()) << "two years should take longer than the progress delay";
+    EXPECT_TRUE(p.CancelWork->isVisibleTo(&p));
+    EXPECT_EQ(p.CancelWork->text(), "Cancel");
+    EXPECT_GT(p.Progress->maximum(), 360);
+    QTest::mouseClick(p.CancelWork, Qt::LeftButton);
+    Finish(p);
+    EXPECT_FALSE(p.Progress->isVisibleTo(&p));
+    EXPECT_TRUE(p.Calculate->isEnabled());
+    EXPECT_FALSE(p.Label6->isVisibleTo(&p));
+    const PlanTableModel& m = *p.Table();
+    EXPECT_EQ(m.rowCount(), 4);  // the title rows only
+    EXPECT_EQ(m.cell(0, 0), "UTC");
+    Ephemeris = EphemerisMode::Standard;
+}
+
+// Closing the window while a listing runs stops the worker before the main
+// window takes the shared records back; the table's memory goes with it.
+TEST_F(PlanWindows, ClosingDuringAListingStopsItAndFreesTheTable) {
+    SelectDx("Toronto");
+    TForm12& p = OpenPlanner();
+    PlannerSettings.MaxSpatialOffset = 90;
+    PlannerSettings.PlanStepMinutes = 1;
+    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(200));
+    p.Calculate1Click();
+    ASSERT_TRUE(p.Busy());
+    QTest::qWait(50);
+    p.CloseClick();
+    EXPECT_FALSE(p.Busy());
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(g->isVisible());
+    EXPECT_TRUE(g->Timer1->isActive());
+    EXPECT_TRUE(p.LastListing().Empty());
+
+    // A finished listing is held compactly and let go on closing too.
+    TForm12& again = OpenPlanner();
+    again.DateTimePicker2->setDate(again.DateTimePicker1->date().addDays(6));
+    again.Calculate1Click();
+    Finish(again);
+    const TPlanStore& store = again.LastListing();
+    ASSERT_GT(store.Size(), 1000u);
+    EXPECT_LT(store.Bytes() / store.Size(), 200u) << "bytes a row";
+    again.CloseClick();
+    EXPECT_TRUE(again.LastListing().Empty());
+    EXPECT_EQ(again.LastListing().Bytes(), 0u);
+}
+
+// A print of many pages shows its progress; Cancel stops it between pages
+// and leaves no half-written file.
+TEST_F(PlanWindows, LongPrintShowsProgressAndCancelLeavesNoFile) {
+    TForm12& p = PlanToToronto(7, 1);
+    const QString pdf = QString::fromStdString((dir / "cancelled.pdf").string());
+    PrintToPdf(p, pdf);
+    messages.answers = "Y";
+    int progressSeen = 0, maximum = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!p.Progress->isVisibleTo(&p)) return;
+        maximum = p.Progress->maximum();
+        if (++progressSeen == 2) QTest::mouseClick(p.CancelWork, Qt::LeftButton);
+    });
+    clicker.start(0);
+    p.BitBtn2Click();
+    clicker.stop();
+    EXPECT_GE(progressSeen, 2);
+    EXPECT_GT(maximum, TForm12::ProgressPages);
+    EXPECT_FALSE(p.Busy());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(p.BitBtn2->isEnabled());
+    EXPECT_FALSE(p.Progress->isVisibleTo(&p));
+}
+
 // A long listing: the titles and the page number on every page, the dates,
 // limits, band and stations above the first; more than 10 pages are asked for.
 TEST_F(PlanWindows, PrintedPagesCarryTitlesAndNumbersAndLongPrintsAsk) {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    SelectDx("Toronto");
-    TForm12& p = OpenPlanner();
-    PlannerSettings.MaxSpatialOffset = 90;
-    PlannerSettings.PlanStepMinutes = 2;
-    p.DateTimePicker2->setDate(p.DateTimePicker1->date().addDays(6));
-    p.Calculate1Click();
+    TForm12& p = PlanToToronto(7, 2);
     const QString pdf = QString::fromStdString((dir / "long.pdf").string());
-    p.PrintDialog = [&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    };
+    PrintToPdf(p, pdf);
     messages.answers = "N";
     p.BitBtn2Click();
     ASSERT_EQ(messages.log.size(), 1u);
@@ -397,9 +516,11 @@ TEST_F(PlanWindows, SelectingADxStationFromThePlannerAndTheRiseSetListings) {
     p.DateTimePicker2->setDate(QDate(2026, 12, 13));
     const TPlannerInputs in = PlannerInputsFromShared({2026, 12, 12}, {2026, 12, 13}, true);
     p.BitBtn41Click();
+    Finish(p);
     ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Moon, in).Table);
     EXPECT_EQ(p.Table()->cell(0, 2), "Moon");
     p.BitBtn51Click();
+    Finish(p);
     ExpectTableIs(*p.Table(), RunRiseSet(RiseSetBody::Sun, in).Table);
     EXPECT_EQ(p.Table()->cell(0, 2), "Sun");
     // A returning focus (a message box, the print dialog) keeps the listing.
@@ -562,8 +683,12 @@ TEST_F(PlanWindows, DistanceCalculatorGridSquareEntryPutsTheDxAtTheSubSquareCent
     EXPECT_EQ(Screens().DistCalcMode, 1);
     EXPECT_EQ(d.Panel18->text(), "Not selected");
     d.Edit20->setFocus();
-    QTest::keyClicks(d.Edit20, "qf22LE");
+    QTest::keyClicks(d.Edit20, "qf22L");
+    EXPECT_EQ(DxStation.GridSquare, "") << "a square is taken when it is finished";
+    QTest::keyClicks(d.Edit20, "E");
+    QTest::keyClick(d.Edit20, Qt::Key_Return);
     EXPECT_EQ(DxStation.GridSquare, "QF22le");
+    EXPECT_EQ(d.Edit20->text(), "QF22le");
     EXPECT_EQ(d.PBNumEdit1->intValue(), 37);
     EXPECT_EQ(d.PBNumEdit2->intValue(), 48);
     EXPECT_EQ(d.PBNumEdit3->intValue(), 45);
@@ -578,14 +703,22 @@ TEST_F(PlanWindows, DistanceCalculatorGridSquareEntryPutsTheDxAtTheSubSquareCent
     EXPECT_EQ(d.Panel20->text(), Q(DistanceValueText(HomeToDxPath(), false)));
     EXPECT_FALSE(d.Panel22->text().isEmpty());
 
-    // A bad square changes nothing.
+    // A bad square changes nothing and is said once.
+    messages.log.clear();
     d.Edit20->clear();
     QTest::keyClicks(d.Edit20, "ZZ99aa");
+    QTest::keyClick(d.Edit20, Qt::Key_Return);
     EXPECT_EQ(DxStation.GridSquare, "QF22le");
-    // A letter that is not a hemisphere shows "?" and counts as north.
-    d.Edit15->clear();
+    EXPECT_EQ(d.Edit20->text(), "QF22le");
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_NE(messages.log[0].text.find("\"ZZ99aa\" is not a grid square"), std::string::npos);
+    // A letter that is not a hemisphere is refused; the position stays.
+    d.Edit15->setFocus();
+    d.Edit15->selectAll();
     QTest::keyClicks(d.Edit15, "x");
-    EXPECT_EQ(d.Edit15->text(), "?");
+    QTest::keyClick(d.Edit15, Qt::Key_Return);
+    EXPECT_EQ(d.Edit15->text(), "S");
+    EXPECT_EQ(messages.log.size(), 2u);
     EXPECT_EQ(d.Edit20->text(), Q(StationGridSquare(DxStation)));
 }
 
@@ -599,27 +732,44 @@ TEST_F(PlanWindows, DistanceCalculatorZeroPositionsAndTheSamePlace) {
     EXPECT_EQ(d.Edit11->text(), "IJ90xa");
     // The DX station typed at the home position.
     d.PBNumEdit7->setText("52");
-    emit d.PBNumEdit7->valueChanged(52);
+    d.PBNumEdit7->finishEditing();
     // The calculator's own home field: the shared home station stays.
     EXPECT_EQ(d.Home.LatDeg, 52);
     EXPECT_EQ(HomeStation.LatDeg, 0);
     EXPECT_EQ(d.Edit11->text(), Q(StationGridSquare(d.Home)));
     DxStation.DxSelected = true;
     d.Edit15->setText("N");
-    d.Edit15Change();
+    d.Edit15->finishEditing();
     for (auto [edit, v] : {std::pair{d.PBNumEdit1, 52}, std::pair{d.PBNumEdit4, 0}}) {
         edit->setValue(v);
         emit edit->valueChanged(v);
     }
     d.Edit19->setText("E");
-    d.Edit19Change();
+    d.Edit19->finishEditing();
     // The typed DX position is the one every computation uses.
     EXPECT_NEAR(static_cast<double>(DxStation.DxLatitude * DegPerRad), 52.0, 1e-9);
     HomeStation.LatHemisphere = "N";
     d.Edit6->setText("N");
-    d.Edit6Change();
+    d.Edit6->finishEditing();
     EXPECT_EQ(d.Panel20->text(), "0.0");
     EXPECT_EQ(d.Panel22->text(), "");
+}
+
+// "Clear Dx" lets go of the station everywhere: the calculator keeps no
+// square, position or figure of it.
+TEST_F(PlanWindows, DistanceCalculatorForgetsAClearedDxStation) {
+    g->DistanceCalculator1Click();
+    TForm11& d = *windows->Form11;
+    SelectDx("Toronto");
+    ASSERT_FALSE(d.Edit20->text().isEmpty());
+    EXPECT_TRUE(d.Edit20->isReadOnly()) << "a data base station's square is only shown";
+    g->Panel44Click();
+    EXPECT_EQ(d.Edit20->text(), "");
+    EXPECT_EQ(DxStation.GridSquare, "");
+    EXPECT_EQ(d.Panel18->text(), "Not selected");
+    EXPECT_EQ(d.Panel20->text(), "");
+    EXPECT_EQ(d.PBNumEdit1->intValue(), 0);
+    EXPECT_FALSE(d.Edit20->isReadOnly());
 }
 
 TEST_F(PlanWindows, DistanceCalculatorMilesAndReverseBearingForADataBaseStation) {

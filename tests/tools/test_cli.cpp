@@ -35,7 +35,7 @@ protected:
 }  // namespace
 
 TEST_F(Cli, NowAtTheWorkedInstant) {
-    const CliRun r = Korvo("now --at 2006-01-01T00:00:00 --home 0 0 0 --sky-file " KORVO_DATA_DIR "/KORVOSkyData.dat");
+    const CliRun r = Korvo("now --at 2006-01-01T00:00:00 --home 0 0 0 --ephemeris standard --sky-file " KORVO_DATA_DIR "/KORVOSkyData.dat");
     ASSERT_EQ(r.code, 0) << r.err;
     auto kv = KeyValues(r.out);
     for (const char* key : {"utc", "gst_hours", "day_number", "ra_hours", "dec_deg", "gha_deg", "home_az_deg",
@@ -54,7 +54,7 @@ TEST_F(Cli, NowAtTheWorkedInstant) {
 }
 
 TEST_F(Cli, DxSourceBandAndMount) {
-    const CliRun moon = Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --dx -33.9 151.2 10 --band 8");
+    const CliRun moon = Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --dx -33.9 151.2 10 --band 8 --ephemeris standard");
     ASSERT_EQ(moon.code, 0) << moon.err;
     auto kv = KeyValues(moon.out);
     EXPECT_EQ(kv["frequency_mhz"], "10000");
@@ -105,14 +105,14 @@ TEST_F(Cli, HomeSaveWritesATrackerThatTracks) {
         std::filesystem::remove(file);
         GTEST_SKIP() << "korvo-cli built without the rotator core";
     }
-    r = Korvo("track --home-file " + file.string() + " --interface demo --for 1.5 --at 2026-12-12T16:30:00");
+    r = Korvo("track --home-file " + file.string() + " --interface demo --for 1.5 --at 2026-12-12T16:30:00 --ephemeris standard");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
     const CliRun bad = Korvo("track --home-file " + file.string() + " --device /dev/korvo-no-such-device");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("/dev/korvo-no-such-device"), std::string::npos) << bad.err;
     // A Hamlib rotator: the dummy (model 1) needs no device and no pulses.
-    r = Korvo("track --home-file " + file.string() + " --interface hamlib --rot-model 1 --for 1.5 --at 2026-12-12T16:30:00");
+    r = Korvo("track --home-file " + file.string() + " --interface hamlib --rot-model 1 --for 1.5 --at 2026-12-12T16:30:00 --ephemeris standard");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
     const struct {
@@ -122,12 +122,18 @@ TEST_F(Cli, HomeSaveWritesATrackerThatTracks) {
         {" --interface hamlib --rot-file 127.0.0.1:4533", "--rot-model"},
         {" --interface hamlib --rot-model 2 --rot-file 127.0.0.1:4533 --device /dev/ttyS0", "--rot-file"},
         {" --interface pulse --rot-model 2", "--interface hamlib"},
+        {" --interface demo --device /dev/ttyS0", "--device needs a box"},
     };
     for (const auto& c : refused) {
         const CliRun no = Korvo("track --home-file " + file.string() + c.options);
         EXPECT_EQ(no.code, 2) << c.options;
         EXPECT_NE(no.err.find(c.says), std::string::npos) << no.err;
     }
+    // A Demo record drives no box: a device for it is a mistake, not ignored.
+    ASSERT_EQ(Korvo("home-save " + file.string() + " --home 52.8125 6.3961 1").code, 0);
+    const CliRun demo = Korvo("track --home-file " + file.string() + " --device /dev/ttyS0 --for 1");
+    EXPECT_EQ(demo.code, 2);
+    EXPECT_NE(demo.err.find("--device needs a box: the interface is Demo"), std::string::npos) << demo.err;
     std::filesystem::remove(file);
 }
 
@@ -161,7 +167,7 @@ TEST_F(Cli, BandFiguresOfTheMoonPath) {
     EXPECT_EQ(dflt["receiver_noise_k"], "80");
     EXPECT_GT(std::stod(dflt["dgrd_db"]), std::stod(kv["dgrd_db"]));
     // Without a sky table or for another source the figures stay empty.
-    auto noSky = KeyValues(Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --band 2").out);
+    auto noSky = KeyValues(Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --dx 40.7 -74 -5 --band 2").out);
     EXPECT_EQ(noSky["sky_temperature_band_k"], "");
     EXPECT_EQ(noSky["dgrd_db"], "");
     EXPECT_FALSE(noSky["mnr_db"].empty());
@@ -253,6 +259,13 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {
         {"home-save /tmp/korvo-never.dat --home 0 0 0 --poll-ms 0", "poll interval"},
         {"home-save /tmp/korvo-never.dat --home 0 0 0 --pulses 0 10", "pulses per degree"},
         {"home-save /tmp/korvo-never.dat --home 0 0 0 --interface rs232", "interface must be"},
+        {"now --home 0 0 0 --band 145", "1 = 50 MHz"},
+        {"now --home 0 0 0 --band 0", "band must be 1..9 or a band's frequency in MHz"},
+        {"now --home 90.0001 0 0", "latitude must be -90..90"},
+        {"locator JN5", "bad grid square"},
+        {"locator JS58", "bad grid square"},
+        {"locator 91 0", "latitude must be -90..90"},
+        {"plan --from 2024-01-01 --to 2024-01-01 --home 0 0 0 --step 1441", "increment must be 1..1440"},
     };
     for (const Case& c : cases) {
         const CliRun r = Korvo(c.args);
@@ -261,6 +274,92 @@ TEST_F(Cli, BadArgumentsGiveOneLineAndStatus2) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << c.args;
     }
+}
+
+// A sky table that cannot be used whole is an error, not a table of zeros.
+TEST_F(Cli, ARefusedSkyFileIsAnError) {
+    const auto dir = std::filesystem::temp_directory_path() / ("korvo-cli-sky-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string shortFile = (dir / "short.dat").string(), badValue = (dir / "bad.dat").string();
+    std::ofstream(shortFile, std::ios::binary) << std::string(1000, '\1');
+    std::string bytes(1550064, '\0');
+    bytes[400] = bytes[401] = bytes[402] = bytes[403] = '\x7F';  // 2139062143 K
+    std::ofstream(badValue, std::ios::binary) << bytes;
+    const struct {
+        std::string args, says;
+    } cases[] = {
+        {"now --at 2024-03-15T18:30:00 --home 52 5 1 --sky-file " + shortFile, "is 1000 bytes, not 1550064"},
+        {"now --at 2024-03-15T18:30:00 --home 52 5 1 --sky-file " + badValue, "impossible value (2139062143 K"},
+        {"plan --from 2024-03-15 --to 2024-03-15 --home 52 5 1 --sky-file " + shortFile, "is 1000 bytes"},
+        {"now --home 0 0 0 --sky-file /nonexistent/sky.dat", "/nonexistent/sky.dat was not found"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Korvo(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Without a DX station there are no DX figures: the keys stay, empty.
+TEST_F(Cli, NoDxFiguresWithoutADxStation) {
+    const std::string at = "now --at 2024-03-15T18:30:00 --home 52 5 1";
+    auto alone = KeyValues(Korvo(at).out);
+    auto withDx = KeyValues(Korvo(at + " --dx 40.7 -74 -5").out);
+    for (const char* key : {"dx_local", "dx_az_deg", "dx_el_deg", "dx_range_rate", "dx_doppler_hz",
+                            "dx_parallactic_deg", "spatial_offset_deg", "mnr_db"}) {
+        ASSERT_TRUE(alone.count(key)) << key;
+        EXPECT_EQ(alone[key], "") << key;
+        EXPECT_FALSE(withDx[key].empty()) << key;
+    }
+    for (const char* key : {"home_az_deg", "home_el_deg", "home_echo_doppler_hz", "home_moon_distance_km"}) {
+        EXPECT_FALSE(alone[key].empty()) << key;
+        EXPECT_EQ(alone[key], withDx[key]) << key;
+    }
+}
+
+// Four-character squares (and two-character fields) give their centre;
+// --band takes the frequency in MHz as well as the band number.
+TEST_F(Cli, LocatorsAndBandsAsOperatorsGiveThem) {
+    const struct {
+        const char *grid, *says;
+    } squares[] = {
+        {"JN58", "JN58 48.500000 11.000000 (48 30 0 N, 11 0 0 E)"},
+        {"jn58", "JN58 48.500000 11.000000"},
+        {"JN", "JN 45.000000 10.000000 (45 0 0 N, 10 0 0 E)"},
+        {"FN20", "FN20 40.500000 -75.000000 (40 30 0 N, 75 0 0 W)"},
+        {"qf22LE", "QF22le -37.812500 144.958333"},
+        {"AA00", "AA00 -89.500000 -179.000000"},
+        {"RR99", "RR99 89.500000 179.000000"},
+    };
+    for (const auto& c : squares) {
+        const CliRun r = Korvo(std::string("locator ") + c.grid);
+        EXPECT_EQ(r.code, 0) << c.grid << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.says, 0), 0u) << c.grid << ": " << r.out;
+    }
+    for (const auto& [band, mhz] : {std::pair{"2", "144"}, {"144", "144"}, {"1296", "1296"}, {"9", "24000"},
+                                    {"10000", "10000"}}) {
+        const CliRun r = Korvo(std::string("now --at 2024-03-15T18:30:00 --home 52 5 1 --band ") + band);
+        EXPECT_EQ(r.code, 0) << band << ": " << r.err;
+        EXPECT_EQ(KeyValues(r.out)["frequency_mhz"], mhz) << band;
+    }
+    const CliRun help = Korvo("--help");
+    EXPECT_NE(help.out.find("1 = 50 MHz, 2 = 144 MHz, 3 = 432 MHz"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("9 = 24000 MHz"), std::string::npos) << help.out;
+}
+
+// Zones are shown as operators write them, never rounded to one decimal.
+TEST_F(Cli, HomeShowPrintsTheZoneAsStored) {
+    const auto file = std::filesystem::temp_directory_path() / ("korvo-cli-zone-" + std::to_string(::getpid()) + ".dat");
+    for (const auto& [zone, shown] : {std::pair{"5.75", "5.75"}, {"-3.5", "-3.5"}, {"12.75", "12.75"}, {"10", "10"},
+                                      {"0", "0"}}) {
+        ASSERT_EQ(Korvo("home-save " + file.string() + " --home 27.7 85.3 " + zone).code, 0) << zone;
+        EXPECT_EQ(KeyValues(Korvo("home-show " + file.string()).out)["utc_zone"], shown) << zone;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(Cli, LocalTimesOfBothStations) {

@@ -9,7 +9,9 @@
 #include "core/emefigures.h"
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/skytable.h"
 #include "core/timebase.h"
+#include "core/trackerranges.h"
 
 namespace korvo::cli {
 
@@ -108,8 +110,7 @@ bool StationOptions::TakeOption(Args& a) {
         DxLon = a.NextNumber("DX longitude");
         DxZone = a.NextNumber("DX zone");
     } else if (a.Take("--band")) {
-        Band = a.NextInt("band");
-        if (*Band < 1 || *Band > 9) throw UsageError("band must be 1..9");
+        Band = ParseBand(a.Next("band"));
     } else if (a.Take("--mount")) {
         Mount = a.NextInt("mount");
         if (*Mount != 1 && *Mount != 2) throw UsageError("mount must be 1 or 2");
@@ -119,7 +120,12 @@ bool StationOptions::TakeOption(Args& a) {
             throw UsageError("source must be 1.." + std::to_string(UserPositionCode) + " or " +
                              std::to_string(FirstPlanetCode) + ".." + std::to_string(LastPlanetCode));
     } else if (a.Take("--precise")) {
-        Precise = true;
+        Ephem = EphemerisMode::Precise;
+    } else if (a.Take("--ephemeris")) {
+        const std::string word = a.Next("ephemeris");
+        if (word != "standard" && word != "precise")
+            throw UsageError("--ephemeris must be standard or precise, not '" + word + "'");
+        Ephem = word == "precise" ? EphemerisMode::Precise : EphemerisMode::Standard;
     } else {
         return false;
     }
@@ -148,8 +154,8 @@ void SplitDegrees(long double v, int32_t& deg, int32_t& min, int32_t& sec, std::
 }
 
 void CheckPosition(long double lat, long double lon, long double zone, const char* who) {
-    if (lat < -90 || lat > 90) throw UsageError(std::string(who) + " latitude must be -90..90");
-    if (lon < -180 || lon > 180) throw UsageError(std::string(who) + " longitude must be -180..180");
+    if (!LatitudeRange.Holds(lat)) throw UsageError(std::string(who) + " latitude must be -90..90");
+    if (!LongitudeRange.Holds(lon)) throw UsageError(std::string(who) + " longitude must be -180..180");
     if (!ValidZone(zone)) throw UsageError(std::string(who) + " zone must be -23.5..23.5");
 }
 
@@ -208,7 +214,7 @@ void StationOptions::Apply() const {
         d.Location = "DX";
         d.DxSelected = true;
     }
-    Ephemeris = Precise ? EphemerisMode::Precise : EphemerisMode::Standard;
+    Ephemeris = Ephem;
 }
 
 InstantClock::InstantClock(const std::optional<std::string>& at) {
@@ -221,6 +227,30 @@ InstantClock::InstantClock(const std::optional<std::string>& at) {
 }
 
 InstantClock::~InstantClock() { SetClock(nullptr); }
+
+bool ReadSkyOption(const std::optional<std::string>& skyFile) {
+    const std::string path = skyFile ? *skyFile : std::string(SkyDataFileName);
+    if (!skyFile && !std::filesystem::exists(path)) return false;
+    const std::string problem = ReadWholeSkyTable(path);
+    if (!problem.empty()) throw UsageError(problem);
+    return true;
+}
+
+int32_t ParseBand(const std::string& text) {
+    const long double v = ParseNumber(text, "band");
+    for (const TBand& b : BandTable)
+        if (v == b.Index || v == std::fabs(b.Frequency) / 1e6L) return b.Index;
+    throw UsageError("band must be 1..9 or a band's frequency in MHz (" + BandHelp() + ")");
+}
+
+std::string BandHelp() {
+    std::string text;
+    for (const TBand& b : BandTable) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(b.Index) + " = " + Fixed(std::fabs(b.Frequency) / 1e6L, 0) + " MHz";
+    }
+    return text;
+}
 
 long double ReceiverNoiseOption(Args& a) {
     const long double v = a.NextNumber("receiver noise temperature");

@@ -50,7 +50,8 @@ struct StationOptions {
     bool DxGiven = false;
     long double DxLat = 0, DxLon = 0, DxZone = 0;
     std::optional<int32_t> Band, Mount, Source;
-    bool Precise = false;
+    // --ephemeris standard|precise (--precise is the same as the latter).
+    EphemerisMode Ephem = EphemerisMode::Precise;
     // Reads one option if the next word is one of them.
     bool TakeOption(Args& a);
     // Loads the home station (file or position), the DX station and the
@@ -74,6 +75,17 @@ private:
 };
 
 std::string Fixed(long double v, int decimals);
+
+// The sky table behind the sky figures: --sky-file, or KORVOSkyData.dat of the
+// working folder when there is one. A file that cannot be used whole (missing
+// when named, the wrong size, an impossible value) is a UsageError, never a
+// table of zeros. True when a table was read.
+bool ReadSkyOption(const std::optional<std::string>& skyFile);
+
+// --band: a band number 1..9 or the band's frequency in MHz (144, 1296 ...).
+int32_t ParseBand(const std::string& text);
+// What the band numbers mean, for the help.
+std::string BandHelp();
 
 // The value of --tr: the receiver noise temperature in kelvin, 0..5000.
 long double ReceiverNoiseOption(Args& a);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/homedata.h"
+#include "core/timebase.h"
 #include "core/trackerranges.h"
 #include "tools/cli/cli.h"
 
@@ -148,8 +149,12 @@ int RunHomeSave(Args& a) {
     PlannerSettings.MinDxElevation = 5;
     PlannerSettings.MaxSpatialOffset = 45;
     HomeStation.BeamWidth = 12;
+    // The loader's own check: a file written here always loads.
+    const HomeDataRecord record = RecordFromShared();
+    if (const std::string bad = ImpossibleHomeField(record); !bad.empty())
+        throw UsageError("the home record would hold an impossible " + bad);
     std::string error;
-    if (!WriteHomeDataRecord(path, RecordFromShared(), error)) {
+    if (!WriteHomeDataRecord(path, record, error)) {
         std::fprintf(stderr, "korvo-cli home-save: cannot write %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
@@ -167,7 +172,7 @@ int RunHomeShow(Args& a) {
     std::printf("location=%s\ncall_sign=%s\n", h.Location.c_str(), h.CallSign.c_str());
     std::printf("latitude=%d %d %d %s\nlongitude=%d %d %d %s\n", h.LatDeg, h.LatMin, h.LatSec,
                 h.LatHemisphere.c_str(), h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere.c_str());
-    std::printf("utc_zone=%s\nsummer_time=%d\nclock_mode=%s\nband=%d\nmount=%d\n", Fixed(h.UtcZone, 1).c_str(),
+    std::printf("utc_zone=%s\nsummer_time=%d\nclock_mode=%s\nband=%d\nmount=%d\n", ZoneText(h.UtcZone).c_str(),
                 h.SummerTime, h.ClockMode.c_str(), h.BandIndex, h.MountType);
     std::printf("tx_period=%d\ntx_sequence=%d\nsequence_shown=%s\nbeam_width=%s\n", h.TxPeriod, h.TxSequence,
                 h.SequenceShown.c_str(), Fixed(h.BeamWidth, 2).c_str());
@@ -183,7 +188,7 @@ int RunHomeShow(Args& a) {
 
 const Register save({"home-save",
                      "home-save FILE --home LAT LON ZONE [--call CALL] [--location TEXT] [--clock U|L] [--summer 0|1]\n"
-                     "      [--band N] [--mount 1|2]\n"
+                     "      [--band N|MHZ] [--mount 1|2]\n"
                      "      [--interface digital|analog|pulse|demo] [--port NAME] [--poll-ms MS] [--clock-ms MS]\n"
                      "      [--window 0..5] [--pulses AZ EL] [--park AZ EL] [--az-stops CCW CW] [--el-stops DOWN UP]\n"
                      "      [--delay AZ_S EL_S] [--analog-range AZ0 AZ5 EL0 EL5] [--az-offset DEG] [--el-offset DEG]",

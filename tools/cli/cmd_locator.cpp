@@ -5,6 +5,7 @@
 
 #include "core/gridcell.h"
 #include "core/locator.h"
+#include "core/trackerranges.h"
 #include "tools/cli/cli.h"
 
 namespace korvo::cli {
@@ -12,13 +13,13 @@ namespace {
 
 long double Latitude(Args& a, const char* what) {
     const long double v = a.NextNumber(what);
-    if (v < -90 || v > 90) throw UsageError(std::string(what) + " must be -90..90");
+    if (!LatitudeRange.Holds(v)) throw UsageError(std::string(what) + " must be -90..90");
     return v;
 }
 
 long double Longitude(Args& a, const char* what) {
     const long double v = a.NextNumber(what);
-    if (v < -180 || v > 180) throw UsageError(std::string(what) + " must be -180..180");
+    if (!LongitudeRange.Holds(v)) throw UsageError(std::string(what) + " must be -180..180");
     return v;
 }
 
@@ -28,8 +29,8 @@ int RunLocator(Args& a) {
                                             first[0] == '+' || first[0] == '.');
     if (!numeric) {
         a.ExpectEnd();
-        const std::optional<TGridPosition> p = PositionFromGridSquare(first);
-        if (!p) throw UsageError("bad grid square '" + first + "' (want 6 characters like QF22le)");
+        const std::optional<TGridPosition> p = PositionFromLocator(first);
+        if (!p) throw UsageError("bad grid square '" + first + "' (want 2, 4 or 6 characters like QF, QF22 or QF22le)");
         std::printf("%s %s %s (%d %d %d %s, %d %d %d %s)\n", p->GridSquare.c_str(), FixedText(p->LatDeg, 6).c_str(),
                     FixedText(p->LonDeg, 6).c_str(), p->LatD, p->LatM, p->LatS, p->LatLetter.c_str(), p->LonD,
                     p->LonM, p->LonS, p->LonLetter.c_str());
@@ -66,8 +67,8 @@ int RunDistance(Args& a) {
 }
 
 const Register locator({"locator",
-                        "locator LAT LON | locator GRID   (signed degrees, north and east positive; GRID like "
-                        "QF22le gives the centre of the sub-square)",
+                        "locator LAT LON | locator GRID   (signed degrees, north and east positive; GRID QF, QF22 "
+                        "or QF22le gives the centre of that field, square or sub-square)",
                         RunLocator});
 const Register distance({"distance", "distance LAT1 LON1 LAT2 LON2 [--miles]", RunDistance});
 

@@ -1,7 +1,6 @@
 // korvo-cli now: the live figures of the main window for one UTC instant.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "core/emefigures.h"
 #include "core/skytable.h"
@@ -36,30 +35,32 @@ int RunNow(Args& a) {
     const TPathFigures& p = PathFigures;
     // The sky lookup reads the position as the main window stores it: hours
     // and degrees to two decimals.
-    const std::string skyPath = skyFile ? *skyFile : std::string(SkyDataFileName);
     int32_t sky = 0;
-    bool skyRead = false;
-    if (std::filesystem::exists(skyPath)) {
-        skyRead = true;
-        ReadSkyTable(skyPath);
+    const bool skyRead = ReadSkyOption(skyFile);
+    if (skyRead) {
         StoreSkyLookupPosition(b.RightAscension, SourceIndex == 1 ? p.DxDeclination : b.Declination);
         SkyTempLookup();
         sky = SkyTemperature;
-    } else if (skyFile) {
-        throw UsageError("sky file not found: " + *skyFile);
     }
 
     auto deg = [](long double rad) { return Fixed(rad * DegPerRad, 9); };
+    // The DX figures belong to a DX station: without --dx they are empty.
+    const bool dx = opts.DxGiven;
+    auto dxText = [dx](const std::string& text) { return dx ? text : std::string(); };
     const TClockState& c = ClockState;
     // The local times as the main window shows them, from the UTC of the tick.
-    auto local = [&c](const char* name, long double zone, bool summer) {
+    auto local = [&c](const char* name, long double zone, bool summer, bool shown = true) {
+        if (!shown) {
+            std::printf("%s=\n", name);
+            return;
+        }
         int32_t y = c.Year, mo = c.Month, d = c.Day, h = c.Hour, mi = c.Minute;
         ShiftToZone(y, mo, d, h, mi, zone, summer);
         std::printf("%s=%04d-%02d-%02dT%02d:%02d:%02d\n", name, y, mo, d, h, mi, static_cast<int>(c.Second));
     };
     std::printf("utc=%04u-%02u-%02uT%02u:%02u:%02u\n", c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second);
     local("home_local", HomeStation.UtcZone, HomeStation.SummerTime == 1);
-    local("dx_local", DxStation.UtcZone, DxSummerTime());
+    local("dx_local", DxStation.UtcZone, DxSummerTime(), dx);
     std::printf("gst_hours=%s\n", Fixed(ClockState.GstHours, 9).c_str());
     std::printf("day_number=%s\n", Fixed(ClockState.DayNumber, 0).c_str());
     std::printf("ra_hours=%s\n", Fixed(b.RightAscension * DegPerRad / 15, 9).c_str());
@@ -67,15 +68,15 @@ int RunNow(Args& a) {
     std::printf("gha_deg=%s\n", deg(b.GreenwichHourAngle).c_str());
     std::printf("home_az_deg=%s\n", deg(p.HomeAzimuth).c_str());
     std::printf("home_el_deg=%s\n", deg(p.HomeElevation).c_str());
-    std::printf("dx_az_deg=%s\n", deg(p.DxAzimuth).c_str());
-    std::printf("dx_el_deg=%s\n", deg(p.DxElevation).c_str());
+    std::printf("dx_az_deg=%s\n", dxText(deg(p.DxAzimuth)).c_str());
+    std::printf("dx_el_deg=%s\n", dxText(deg(p.DxElevation)).c_str());
     std::printf("home_range_rate=%s\n", Fixed(p.HomeRangeRate, 6).c_str());
-    std::printf("dx_range_rate=%s\n", Fixed(p.DxRangeRate, 6).c_str());
+    std::printf("dx_range_rate=%s\n", dxText(Fixed(p.DxRangeRate, 6)).c_str());
     std::printf("home_echo_doppler_hz=%s\n", Fixed(p.HomeEchoDoppler, 6).c_str());
-    std::printf("dx_doppler_hz=%s\n", Fixed(p.DxDoppler, 6).c_str());
+    std::printf("dx_doppler_hz=%s\n", dxText(Fixed(p.DxDoppler, 6)).c_str());
     std::printf("home_parallactic_deg=%s\n", deg(p.HomeParallactic).c_str());
-    std::printf("dx_parallactic_deg=%s\n", deg(p.DxParallactic).c_str());
-    std::printf("spatial_offset_deg=%s\n", Fixed(p.SpatialOffsetDeg, 2).c_str());
+    std::printf("dx_parallactic_deg=%s\n", dxText(deg(p.DxParallactic)).c_str());
+    std::printf("spatial_offset_deg=%s\n", dxText(Fixed(p.SpatialOffsetDeg, 2)).c_str());
     std::printf("moon_distance_ratio=%s\n", Fixed(b.MoonDistanceRatio, 9).c_str());
     std::printf("point_axis1_deg=%s\n", Fixed(p.PointAxis1Deg, 2).c_str());
     std::printf("point_axis2_deg=%s\n", Fixed(p.PointAxis2Deg, 2).c_str());
@@ -90,7 +91,7 @@ int RunNow(Args& a) {
     std::printf("receiver_noise_k=%s\n", PlainNumberText(ReceiverNoiseK).c_str());
     std::printf("sky_temperature_band_k=%s\n", figure(skyRead, e.SkyBandK).c_str());
     std::printf("dgrd_db=%s\n", figure(skyRead && moon, e.Dgrd).c_str());
-    std::printf("mnr_db=%s\n", figure(moon, e.Mnr).c_str());
+    std::printf("mnr_db=%s\n", figure(moon && dx, e.Mnr).c_str());
     // The mask at the object's home azimuth, and where the object stands:
     // clear, behind the mask or below the horizon.
     const THorizonMask noMask;
@@ -106,7 +107,8 @@ int RunNow(Args& a) {
 
 const Register reg({"now",
                     "now [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] "
-                    "[--source N] [--band N] [--mount 1|2] [--sky-file FILE] [--tr K] [--horizon FILE] [--precise]",
+                    "[--source N] [--band N|MHZ] [--mount 1|2] [--sky-file FILE] [--tr K] [--horizon FILE] "
+                    "[--ephemeris standard|precise]",
                     RunNow});
 
 }  // namespace

@@ -2,10 +2,13 @@
 // rise/set listings as CSV, every row of the table in order.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "core/emefigures.h"
 #include "core/planner.h"
 #include "core/skytable.h"
+#include "core/trackerranges.h"
 #include "tools/cli/cli.h"
 
 namespace korvo::cli {
@@ -36,9 +39,7 @@ struct ListingOptions {
         if (!from || !to) throw UsageError("--from and --to are required");
         station.Apply();
         // The sky temperature column reads the table of the working folder.
-        const std::string path = skyFile ? *skyFile : std::string(SkyDataFileName);
-        if (std::filesystem::exists(path)) ReadSkyTable(path);
-        else if (skyFile) throw UsageError("sky file not found: " + *skyFile);
+        ReadSkyOption(skyFile);
     }
 
     TPlannerInputs Inputs() const {
@@ -52,20 +53,44 @@ struct ListingOptions {
         } else if (in.StepMinutes < 1) {
             in.StepMinutes = 5;  // the arrows' rule for a value below 1
         }
-        in.HomeMask = horizon ? &*horizon : nullptr;
+        if (horizon) in.HomeMask = *horizon;
         return in;
     }
 };
 
-int Print(const TPlanResult& r) {
-    switch (r.Status) {
+// Writes each row as it comes, so that a year's listing needs no more memory
+// than a week's.
+class CsvWriter {
+public:
+    void operator()(const TPlanRow& row) {
+        AppendPlanRowCsv(buffer_, row);
+        if (buffer_.size() >= 1 << 16) Flush();
+    }
+    void Flush() {
+        std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+        buffer_.clear();
+    }
+
+private:
+    std::string buffer_;
+};
+
+// Runs a listing into standard output. The checks come before any row, so a
+// refused listing prints nothing.
+int Stream(const std::function<PlanStatus(const TPlanRowSink&)>& run, bool sortDgrd = false) {
+    CsvWriter csv;
+    TDgrdSortingSink sorted([&](const TPlanRow& row) { csv(row); });
+    const PlanStatus status = sortDgrd ? run([&](const TPlanRow& row) { sorted(row); })
+                                       : run([&](const TPlanRow& row) { csv(row); });
+    if (sortDgrd) sorted.Finish();
+    csv.Flush();
+    switch (status) {
         case PlanStatus::StartAfterEnd: throw UsageError(StartAfterEndText);
         case PlanStatus::StepBelowOne: throw UsageError("the increment must be at least 1 minute");
         case PlanStatus::TooManySteps: throw UsageError(TooManyStepsText);
+        case PlanStatus::Cancelled:
         case PlanStatus::Done: break;
     }
-    const std::string csv = PlanTableCsv(r.Table);
-    std::fwrite(csv.data(), 1, csv.size(), stdout);
     return 0;
 }
 
@@ -83,7 +108,8 @@ int RunPlan(Args& a) {
     opts.Read(a, [&](Args& w) {
         if (w.Take("--step")) {
             step = w.NextInt("increment");
-            if (*step < 1) throw UsageError("the increment must be at least 1 minute");
+            if (*step < 1 || !PlanStepRange.Holds(*step))
+                throw UsageError("the increment must be 1..1440 minutes");
         } else if (w.Take("--min-home-el")) {
             minHome = NonNegative(w, "minimum home elevation");
         } else if (w.Take("--min-dx-el")) {
@@ -102,9 +128,7 @@ int RunPlan(Args& a) {
     if (minHome) in.MinHomeElevation = *minHome;
     if (minDx) in.MinDxElevation = *minDx;
     if (maxOffset) in.MaxSpatialOffset = *maxOffset;
-    TPlanResult r = RunPlanner(in);
-    if (sortDgrd && r.Status == PlanStatus::Done) r.Table = SortedByDgrd(r.Table);
-    return Print(r);
+    return Stream([&](const TPlanRowSink& sink) { return RunPlanner(in, sink); }, sortDgrd);
 }
 
 int RunRiseSetCommand(Args& a) {
@@ -112,19 +136,21 @@ int RunRiseSetCommand(Args& a) {
     if (which != "moon" && which != "sun") throw UsageError("want moon or sun, not '" + which + "'");
     ListingOptions opts;
     opts.Read(a, [](Args&) { return false; });
-    return Print(RunRiseSet(which == "moon" ? RiseSetBody::Moon : RiseSetBody::Sun, opts.Inputs()));
+    const TPlannerInputs in = opts.Inputs();
+    const RiseSetBody body = which == "moon" ? RiseSetBody::Moon : RiseSetBody::Sun;
+    return Stream([&](const TPlanRowSink& sink) { return RunRiseSet(body, in, sink); });
 }
 
 const Register plan({"plan",
                      "plan --from YYYY-MM-DD --to YYYY-MM-DD [--step MIN] [--min-home-el DEG] [--min-dx-el DEG] "
-                     "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N] "
-                     "[--sky-file FILE] [--tr K] [--horizon FILE] [--sort-dgrd] [--precise]   (without a home file: step 5, limits 0, 0 "
+                     "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N|MHZ] "
+                     "[--sky-file FILE] [--tr K] [--horizon FILE] [--sort-dgrd] [--ephemeris standard|precise]   (without a home file: step 5, limits 0, 0 "
                      "and 90)",
                      RunPlan});
 
 const Register riseset({"riseset",
                         "riseset moon|sun --from YYYY-MM-DD --to YYYY-MM-DD [--home-file FILE | --home LAT LON "
-                        "ZONE] [--dx LAT LON ZONE] [--horizon FILE] [--precise]",
+                        "ZONE] [--dx LAT LON ZONE] [--horizon FILE] [--ephemeris standard|precise]",
                         RunRiseSetCommand});
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include "core/trackerranges.h"
 #include "core/updatenow.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/climessages.h"
 #include "tools/cli/hamlibopts.h"
 #include "tracking/autotracker.h"
 #include "tracking/hamlibtracklink.h"
+#include "tracking/hamlibvalues.h"
 #include "tracking/rotatordrive.h"
 #include "tracking/serialport.h"
 #include "tracking/stopsignals.h"
@@ -25,6 +27,7 @@ namespace korvo::cli {
 namespace {
 
 constexpr int kExitSilentBox = 3;
+constexpr int kExitCannotOpen = 1;
 
 // A home record that cannot track is refused before any motor turns. A
 // Hamlib rotator reports its position at the Digital poll interval and needs
@@ -61,26 +64,12 @@ void ComputeSource() {
     if (ComputeSourceFigures(SourceIndex, f)) PlanetAimToPathFigures();
 }
 
-// What the rotator core tells the operator, on stderr under the command's
-// name, one line each (a window's line breaks become "; ").
-class TrackMessages : public IMessageService {
-public:
-    TrackMessages() { SetMessageService(this); }
-    ~TrackMessages() override { SetMessageService(nullptr); }
-    bool Confirm(const std::string& text) override {
-        Print(text + " [answered No]");
-        return false;
-    }
-    void Warning(const std::string& text) override { Print(text); }
-    void Information(const std::string& text) override { Print(text); }
-    void Error(const std::string& text) override { Print(text); }
-
-private:
-    static void Print(std::string text) {
-        for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.replace(at, 1, "; ");
-        std::fprintf(stderr, "korvo-cli track: %s\n", text.c_str());
-    }
-};
+// The antenna's position as read; none is shown before a Hamlib rotator has
+// given one.
+std::string AntennaText(const TRotatorState& s, bool read) {
+    if (!read) return "az - el -";
+    return "az " + Fixed(s.AzIndicator, 2) + " el " + Fixed(s.ElIndicator, 2);
+}
 
 std::string MotorText(const TRotatorState& s) {
     std::string m;
@@ -120,9 +109,11 @@ int RunTrack(Args& a) {
     // A Hamlib rotator is shown and polled as a Digital box, as in the window.
     if (rot.Box) Tracker.InterfaceType = *rot.Box;
     if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
+    if (device && Tracker.InterfaceType == int32_t(InterfaceKind::Demo))
+        throw UsageError("--device needs a box: the interface is Demo (give --interface digital, pulse or analog)");
     CheckTrackerSettings(hamlib);
     const InstantClock clock(at);
-    TrackMessages messages;
+    const CommandMessages messages("track");
 
     int argc = 1;
     char name[] = "korvo-cli";
@@ -154,6 +145,7 @@ int RunTrack(Args& a) {
     tracker.StartFromPark();
 
     int rc = 0;
+    std::string hamlibEnd;    // why a Hamlib run ended early, for the last line
     bool endStopped = false;  // an end stop ended tracking: it is not switched on again
     bool finished = false;    // timer events already queued must not start anything
     QTimer cycle, poll, status, stopAfter;
@@ -166,6 +158,23 @@ int RunTrack(Args& a) {
         QCoreApplication::exit(code);
     };
     StopSignals onSignals([&](int) { finish(0); });
+    // A Hamlib rotator that cannot be opened, or one that refused where it was
+    // sent, ends the run; so does one that gives no position.
+    const auto hamlibEnded = [&]() -> bool {
+        if (!hamlib) return false;
+        const HamlibReading r = link.Rotator().Reading();
+        if (r.OpenFailed) {
+            std::fprintf(stderr, "korvo-cli track: %s\n", r.LastError.c_str());
+            finish(kExitCannotOpen);
+        } else if (link.Drive().RefusalsReported() > 0) {
+            hamlibEnd = "the Hamlib rotator refused a command; both motors were stopped";
+            finish(kExitSilentBox);
+        } else if (drive.Silent()) {
+            hamlibEnd = "the Hamlib rotator gave no position for 5 seconds; tracking ended";
+            finish(kExitSilentBox);
+        }
+        return finished;
+    };
 
     QObject::connect(&cycle, &QTimer::timeout, [&] {
         if (finished) return;
@@ -177,8 +186,10 @@ int RunTrack(Args& a) {
         const bool wasOn = s.AutoTrackOn;
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
-        if (hamlib) link.Cycle(false);
-        else if (demo || drive.Readings() > 0) tracker.DriveCycle();
+        if (hamlib) {
+            link.Cycle(false);
+            if (hamlibEnded()) return;
+        } else if (demo || drive.Readings() > 0) tracker.DriveCycle();
         else drive.CheckWatchdog();
         if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
         if (drive.Silent() || (!demo && !drive.PortOpen())) finish(kExitSilentBox);
@@ -188,6 +199,7 @@ int RunTrack(Args& a) {
         const bool wasOn = s.AutoTrackOn;
         if (hamlib) {
             link.Poll();
+            if (hamlibEnded()) return;
         } else {
             drive.PollPosition();
             tracker.AfterPoll();
@@ -198,6 +210,7 @@ int RunTrack(Args& a) {
     QObject::connect(&status, &QTimer::timeout, [&] {
         if (finished) return;
         const TClockState& c = ClockState;
+        const bool read = !hamlib || link.Drive().HaveReading();
         std::string note = s.AutoTrackOn       ? ""
                            : s.SourceEl <= 0   ? " (source below the horizon)"
                            : endStopped        ? " (end stop: tracking off)"
@@ -205,10 +218,9 @@ int RunTrack(Args& a) {
                                                : " (waiting for a position)";
         if (tracker.PrePositioned()) note += " (waiting at the rise)";
         if (tracker.WaitingToMove()) note += " (waiting to move)";
-        std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna az %s el %s motors %s%s\n", c.Year,
-                    c.Month, c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(),
-                    Fixed(s.SourceEl, 2).c_str(), Fixed(s.AzIndicator, 2).c_str(), Fixed(s.ElIndicator, 2).c_str(),
-                    MotorText(s).c_str(), note.c_str());
+        std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna %s motors %s%s\n", c.Year, c.Month,
+                    c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(), Fixed(s.SourceEl, 2).c_str(),
+                    AntennaText(s, read).c_str(), MotorText(s).c_str(), note.c_str());
         std::fflush(stdout);
     });
     QObject::connect(&stopAfter, &QTimer::timeout, [&] { finish(0); });
@@ -227,20 +239,27 @@ int RunTrack(Args& a) {
     port.Close();
     link.Rotator().Shutdown();
     drive.AttachPort(nullptr);
-    if (hamlib && !link.Rotator().Reading().LastStopHeard)
-        std::fprintf(stderr, "korvo-cli track: the Hamlib rotator could not be told to stop: it may still be going "
-                             "to the last position it was sent: check it\n");
-    if (rc == kExitSilentBox)
-        std::fprintf(stderr, hamlib ? "korvo-cli track: the Hamlib rotator gave no position for 5 seconds; tracking "
-                                      "ended\n"
-                                    : "korvo-cli track: the rotator interface stopped answering or sent only "
-                                      "nonsense; both motors were stopped\n");
+    // Only a rotator that was sent somewhere can still be going there.
+    const HamlibReading last = link.Rotator().Reading();
+    if (hamlib && !last.LastStopHeard && last.MovedSinceStop)
+        std::fprintf(stderr, "korvo-cli track: the Hamlib rotator did not confirm the last stop: it may still be "
+                             "going to the last position it was sent: check it\n");
+    if (hamlib && rc == 0 && last.Readings == 0) {
+        // A whole run without one position tracked nothing: not a success.
+        std::fprintf(stderr, "korvo-cli track: no position came from %s; nothing was tracked\n",
+                     DescribeRotator(rot.Link.Model, rot.Link.Device).c_str());
+        rc = kExitSilentBox;
+    }
+    if (rc == kExitSilentBox && !hamlib)
+        std::fprintf(stderr, "korvo-cli track: the rotator interface stopped answering or sent only "
+                             "nonsense; both motors were stopped\n");
+    if (!hamlibEnd.empty()) std::fprintf(stderr, "korvo-cli track: %s\n", hamlibEnd.c_str());
     return rc;
 }
 
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
-                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS] [--move-in any|tx|A-B]\n"
+                    "      [--for SECONDS] [--ephemeris standard|precise] [--at YYYY-MM-DDTHH:MM:SS] [--move-in any|tx|A-B]\n"
                     "      [--horizon FILE] [--pre-position]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
                     "Hamlib drives)",

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         windows.Form12->DateTimePicker2->setDate(windows.Form12->DateTimePicker1->date().addDays(2));
         for (int i = 0; i < 10; ++i) windows.Form12->Spatial_UpClick();  // every spatial offset
         windows.Form12->Calculate1Click();
+        while (windows.Form12->Busy()) Settle(20);  // the listing runs on a worker thread
         Settle(300);
         failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner.png"));
         // Its message lies over the date panel; no button moves.
