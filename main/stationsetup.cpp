@@ -82,11 +82,16 @@ TStationSetup::TStationSetup(QWidget* parent) : QGroupBox(QStringLiteral("The St
 
     connect(ChooseMask, &QPushButton::clicked, this, &TStationSetup::ChooseMaskClick);
     connect(NoMask, &QPushButton::clicked, this, &TStationSetup::NoMaskClick);
-    connect(AzOffset, &NumEdit::editingFinished, this, &TStationSetup::OffsetExit);
-    connect(ElOffset, &NumEdit::editingFinished, this, &TStationSetup::OffsetExit);
+    AzOffset->setFieldName(QStringLiteral("the azimuth offset"));
+    ElOffset->setFieldName(QStringLiteral("the elevation offset"));
+    FromSecond->setFieldName(QStringLiteral("the first second"));
+    ToSecond->setFieldName(QStringLiteral("the last second"));
+    // A field applies what the operator finished, never a keystroke.
+    connect(AzOffset, &NumEdit::valueChanged, this, &TStationSetup::OffsetExit);
+    connect(ElOffset, &NumEdit::valueChanged, this, &TStationSetup::OffsetExit);
     connect(MoveIn, &QComboBox::activated, this, &TStationSetup::MomentsChange);
-    connect(FromSecond, &NumEdit::editingFinished, this, &TStationSetup::MomentsChange);
-    connect(ToSecond, &NumEdit::editingFinished, this, &TStationSetup::MomentsChange);
+    connect(FromSecond, &NumEdit::valueChanged, this, &TStationSetup::MomentsChange);
+    connect(ToSecond, &NumEdit::valueChanged, this, &TStationSetup::MomentsChange);
     connect(PrePosition, &QPushButton::clicked, this, &TStationSetup::PrePositionClick);
     Show();
 }
@@ -95,15 +100,15 @@ void TStationSetup::Show() {
     showing_ = true;
     MaskName->setText(MaskText());
     NoMask->setEnabled(!HomeHorizon.Path.empty());
-    if (!AzOffset->hasFocus()) AzOffset->setValue(Tracker.AzIndicatorSet);
-    if (!ElOffset->hasFocus()) ElOffset->setValue(Tracker.ElIndicatorSet);
+    if (!AzOffset->isPending()) AzOffset->setValue(Tracker.AzIndicatorSet);
+    if (!ElOffset->isPending()) ElOffset->setValue(Tracker.ElIndicatorSet);
     const TMoveMoments& m = MoveMoments;
     MoveIn->setCurrentIndex(int(m.When));
     const bool seconds = m.When == TMoveMoments::Kind::Seconds;
     FromSecond->setEnabled(seconds);
     ToSecond->setEnabled(seconds);
-    if (!FromSecond->hasFocus()) FromSecond->setValue(seconds ? m.From : 50);
-    if (!ToSecond->hasFocus()) ToSecond->setValue(seconds ? m.To : 59);
+    if (!FromSecond->isPending()) FromSecond->setValue(seconds ? m.From : 50);
+    if (!ToSecond->isPending()) ToSecond->setValue(seconds ? m.To : 59);
     PrePosition->setText(PrePositionAtRise ? QStringLiteral("Pre-position On") : QStringLiteral("Pre-position Off"));
     showing_ = false;
 }

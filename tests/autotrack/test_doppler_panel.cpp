@@ -64,7 +64,7 @@ TEST_F(DopplerPanelTest, ADialOutsideTheBandsIsRefusedAndChoicesAreKept) {
     p.Dial->setText("150");
     QTest::keyClick(p.Dial, Qt::Key_Return);  // a field is taken when finished
     ASSERT_EQ(messages.log.size(), 1u);
-    EXPECT_EQ(messages.log[0].text, CheckDialHz(150e6L));
+    EXPECT_EQ(messages.log[0].text.rfind(CheckDialHz(150e6L), 0), 0u);  // the reason first, then the value kept
     EXPECT_EQ(RigDopplerSettings.DialHz, 432.1e6L);
     EXPECT_EQ(p.Dial->text(), "432.100000");
     p.Dial->setText("1296.065");

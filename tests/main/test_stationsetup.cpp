@@ -76,13 +76,13 @@ TEST_F(StationSetupTest, OffsetsApplyWhenTheFieldIsFinished) {
     EXPECT_EQ(Tracker.AzIndicatorSet, 0) << "not per keystroke";
     QTest::keyClick(az, Qt::Key_Return);
     EXPECT_EQ(Tracker.AzIndicatorSet, 1.5L);
-    // The field refuses what the home record would refuse: the keystroke
-    // that would leave -360..360 does not take.
+    // The field refuses what the home record would refuse, with a message,
+    // and the offset stays.
     az->selectAll();
     QTest::keyClicks(az, "400");
-    EXPECT_EQ(az->text(), QStringLiteral("40"));
     QTest::keyClick(az, Qt::Key_Return);
-    EXPECT_EQ(Tracker.AzIndicatorSet, 40);
+    EXPECT_EQ(Tracker.AzIndicatorSet, 1.5L);
+    EXPECT_EQ(messages.log.size(), 1u);
 }
 
 TEST_F(StationSetupTest, TheMomentsToMoveAreKeptInTheSettingsFile) {

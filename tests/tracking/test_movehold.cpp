@@ -116,7 +116,7 @@ struct Stamped {
     int64_t ms;
 };
 
-// The motor bytes of a --log-time log with their times, and the index of
+// The motor bytes of a --log-utc log with their times, and the index of
 // the first after "fault on".
 std::vector<Stamped> MotorBytes(const QString& path, int* faultAt = nullptr) {
     std::vector<Stamped> out;
@@ -175,7 +175,7 @@ protected:
 
 TEST_F(MoveInBox, RunCommandsOnlyInsideTheAllowedSeconds) {
     sim.Start({"--type", "digital", "--az", QString::number(az - 5, 'f', 2), "--el", QString::number(el - 2, 'f', 2),
-               "--rate", "3", "--log-time"},
+               "--rate", "3", "--log-utc"},
               dir.filePath("box.log"));
     // Held for the first seven seconds or so, then six allowed seconds.
     const int from = int((UtcMs() / 1000 + 7) % 60), to = (from + 6) % 60;
@@ -206,7 +206,7 @@ TEST_F(MoveInBox, RunCommandsOnlyInsideTheAllowedSeconds) {
 TEST_F(MoveInBox, ASafetyStopInAHeldMomentIsNotPutOff) {
     // The box falls silent three seconds in, long before the allowed seconds.
     sim.Start({"--type", "digital", "--az", QString::number(az - 5, 'f', 2), "--el", QString::number(el, 'f', 2),
-               "--log-time", "--fault", "silent", "--fault-after", "3"},
+               "--log-utc", "--fault", "silent", "--fault-after", "3"},
               dir.filePath("box.log"));
     const int from = int((UtcMs() / 1000 + 30) % 60), to = (from + 5) % 60;
     QElapsedTimer t;

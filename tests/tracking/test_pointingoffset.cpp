@@ -44,6 +44,7 @@ TEST_P(OffsetRig, ReadingsAndCorrectionsAreTrueDirections) {
 }
 
 TEST_P(OffsetRig, EndStopsStayInTheRotatorsOwnDegrees) {
+    settings.CCWStop = 0;
     settings.CWStop = 105;  // where the cable wrap ends, as the rotator reads it
     Reading(103, 30);
     tracker.SetSource(125, 28);  // true direction 113: turn CW
