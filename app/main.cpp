@@ -13,6 +13,7 @@
 #include "app/windows.h"
 #include "core/appsettings.h"
 #include "core/atomicfile.h"
+#include "core/horizonmask.h"
 #include "core/version.h"
 #include "widgets/messagebox.h"
 #if HAVE_KORVO_TRACKING
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     // Once the program is on its way out, nothing waits on a dialog.
     korvo::StderrMessageService quitMessages;
     korvo::LoadAppSettings();
+    // A mask that cannot be read is said once; planning goes on without it.
+    const std::string maskMessage = korvo::LoadHomeHorizon();
+    if (!maskMessage.empty()) std::fprintf(stderr, "korvo: %s\n", maskMessage.c_str());
 
     korvo::AppWindows windows;
     messages.setParentWidget(windows.General.get());
@@ -100,9 +104,12 @@ int main(int argc, char** argv) {
     // The windows first, then the data folder's message over the main window
     // (messages never wait for an answer; a signal while one shows still ends
     // the program); the windows read their files after it.
-    QTimer::singleShot(0, &app, [&windows, &folderMessage, &start] {
+    QTimer::singleShot(0, &app, [&windows, &folderMessage, &maskMessage, &start] {
         windows.Start();
         if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
+        if (!maskMessage.empty())
+            korvo::Messages().Warning(maskMessage + "\rThe plain horizon is used until the mask is mended or "
+                                                    "another is chosen in the home station set-up");
         if (!start.importFile.isEmpty()) korvo::ImportAtStart(windows, start.importFile);
     });
     const int rc = app.exec();

@@ -10,6 +10,8 @@
 #include "core/atomicfile.h"
 #include "core/azelfile.h"
 #include "core/emefigures.h"
+#include "core/horizonmask.h"
+#include "core/movemoments.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/trackerranges.h"
@@ -27,6 +29,9 @@ constexpr const char* InterfaceKey = "RotatorInterface";
 constexpr const char* ModelKey = "HamlibModel";
 constexpr const char* DeviceKey = "HamlibDevice";
 constexpr const char* SpeedKey = "HamlibSpeed";
+constexpr const char* HorizonMaskKey = "HorizonMask";
+constexpr const char* MoveAntennaKey = "MoveAntenna";
+constexpr const char* PrePositionKey = "PrePosition";
 constexpr const char* RigModelKey = "RigModel";
 constexpr const char* RigDeviceKey = "RigDevice";
 constexpr const char* RigSpeedKey = "RigSpeed";
@@ -111,6 +116,14 @@ bool ReadLinkKey(const std::string& key, const std::string& value, TRotatorLink&
         if (!WholeNumber(value, n) || !CheckRotatorSpeed(n).empty()) return false;
         link.Speed = int32_t(n);
     }
+    return true;
+}
+
+// A file name on one line, of a sane length.
+bool PlainPath(const std::string& path) {
+    if (path.size() > 4096) return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) return false;
     return true;
 }
 
@@ -277,6 +290,9 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
     ReceiverNoiseK = DefaultReceiverNoiseK;
     AzelFileEnabled = false;
     RotatorLink = TRotatorLink{};
+    HomeHorizon.Path.clear();
+    MoveMoments = TMoveMoments{};
+    PrePositionAtRise = false;
     RigDopplerSettings = TRigDoppler{};
     MotorGuards = TMotorGuardSettings{};
     std::vector<std::pair<std::string, std::string>> lines;
@@ -296,6 +312,16 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             else damaged = true;
         } else if (IsLinkKey(key)) {
             if (!ReadLinkKey(key, value, RotatorLink)) damaged = true;
+        } else if (key == HorizonMaskKey) {
+            // The mask file itself is read (and judged) by LoadHomeHorizon.
+            if (!PlainPath(value)) damaged = true;
+            else HomeHorizon.Path = value;
+        } else if (key == MoveAntennaKey) {
+            if (!ParseMoveMoments(value, MoveMoments).empty()) damaged = true;
+        } else if (key == PrePositionKey) {
+            if (value == "On") PrePositionAtRise = true;
+            else if (value == "Off") PrePositionAtRise = false;
+            else damaged = true;
         } else if (const auto rigRead = ReadRigKey(key, value, RigDopplerSettings)) {
             if (!*rigRead) damaged = true;
         } else if (IsGuardKey(key)) {
@@ -327,6 +353,9 @@ bool SaveAppSettings(const std::string& path) {
         text += std::string(DeviceKey) + "=" + link.Device + "\n";
         text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
     }
+    if (!HomeHorizon.Path.empty()) text += std::string(HorizonMaskKey) + "=" + HomeHorizon.Path + "\n";
+    if (MoveMoments != TMoveMoments{}) text += std::string(MoveAntennaKey) + "=" + MoveMomentsText(MoveMoments) + "\n";
+    if (PrePositionAtRise) text += std::string(PrePositionKey) + "=On\n";
     text += RigText(RigDopplerSettings);
     const TMotorGuardSettings& g = MotorGuards;
     const TMotorGuardSettings standard;

@@ -9,6 +9,7 @@
 #include "core/ephemeris.h"
 #include "core/planets.h"
 #include "core/services.h"
+#include "core/sourceat.h"
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "core/worksave.h"
@@ -18,20 +19,6 @@ namespace korvo {
 bool AzelFileEnabled = false;
 
 namespace {
-
-// Sets the clock fields to `base` moved by whole minutes, with the date carry.
-void ClockAtMinutes(const TClockState& base, int32_t minutes) {
-    int32_t year = base.Year, month = base.Month, day = base.Day, hour = base.Hour, minute = base.Minute;
-    AddMinutes(year, month, day, hour, minute, minutes);
-    ClockState.Year = static_cast<uint16_t>(year);
-    ClockState.Month = static_cast<uint16_t>(month);
-    ClockState.Day = static_cast<uint16_t>(day);
-    ClockState.Hour = static_cast<uint16_t>(hour);
-    ClockState.Minute = static_cast<uint16_t>(minute);
-    ClockState.Second = base.Second;
-    ClockState.Millisecond = base.Millisecond;
-    ComputeClockFields();
-}
 
 // The followed source (or the moon, or the sun) at home for the clock fields.
 void ComputeFor(int32_t source) {
@@ -94,15 +81,10 @@ TAzelFigures ComputeAzelFigures() {
     f.SunEl = Deg(PathFigures.HomeElevation);
 
     f.SourceShown = SourceLineShown(followed);
-    if (f.SourceShown && followed >= FirstPlanetCode) {
-        LoadPlanetElements(followed);
-        ComputePlanetForHome();
-        f.SourceAz = Deg(BodyPosition.Azimuth);
-        f.SourceEl = Deg(BodyPosition.Elevation);
-    } else if (f.SourceShown) {
-        ComputeFor(followed);
-        f.SourceAz = Deg(PathFigures.HomeAzimuth);
-        f.SourceEl = Deg(PathFigures.HomeElevation);
+    ext az = 0, el = 0;
+    if (f.SourceShown && SourceAtHome(followed, az, el)) {
+        f.SourceAz = Deg(az);
+        f.SourceEl = Deg(el);
     }
     return f;
 }

@@ -276,6 +276,11 @@ private:
         const ext homeElevation = StartMoonView(homeLat_, homeLon_);
         if (!(std::trunc(RadToDeg2(homeElevation)) > in_.MinHomeElevation)) return false;
         f.Home = FinishMoonView();
+        // Above the minimum and clear of the mask at its azimuth too.
+        if (!in_.HomeMask.Empty() &&
+            VisibilityAt(in_.HomeMask, RadToDeg2(f.Home.Azimuth), RadToDeg2(f.Home.TopoElevation)) !=
+                SkyVisibility::Clear)
+            return false;
         f.HomeEcho = DopplerShiftHz(2 * f.Home.RangeRate, -Frequency);
         if (in_.DxSelected) {
             f.Dx = ViewMoonFrom(dxLat_, dxLon_);
@@ -364,11 +369,74 @@ private:
     std::vector<std::optional<TLocalTimeTexts>> times_;
 };
 
+// The body for the home station at the instant in the clock fields: azimuth
+// and elevation in degrees to 0.01 (the moon's parallax-corrected), and the
+// moon's view with its range rate.
+struct BodyAtHome {
+    ext AzDeg = 0, ElDeg = 0;
+    TMoonView Moon;
+};
+
+BodyAtHome ComputeBodyAtHome(RiseSetBody body, ext homeLat, ext homeLon) {
+    BodyAtHome b;
+    MoonPosition();
+    EclipticToEquatorial();
+    b.Moon = ViewMoonFrom(homeLat, homeLon);
+    ext sunEl, sunAz;
+    SunAtHome(sunEl, sunAz, homeLat, homeLon);
+    const bool isMoon = body == RiseSetBody::Moon;
+    b.ElDeg = RadToDeg2(isMoon ? b.Moon.TopoElevation : sunEl);
+    b.AzDeg = RadToDeg2(isMoon ? b.Moon.Azimuth : sunAz);
+    return b;
+}
+
+// Where a rising body first clears the mask, or a setting one is last clear
+// of it, looked for minute by minute from the event within the same pass
+// above the horizon. Computed exactly (the listing's interpolation table
+// holds its own days only); the shared clock is put back.
+struct MaskCrossing {
+    bool Found = false;
+    ext DayNumber = 0;
+    int64_t Minute = 0;
+    ext AzDeg = 0, ElDeg = 0;
+};
+
+MaskCrossing FindMaskCrossing(RiseSetBody body, const THorizonMask& mask, bool rising, int64_t eventMinute,
+                              bool precise, ext homeLat, ext homeLon) {
+    const TClockState keep = ClockState;
+    const precise::TTableScope exact(nullptr);
+    MaskCrossing found;
+    const ext eventDay = ClockState.DayNumber;
+    for (int64_t k = 0; k <= MaskSearchMinutes; ++k) {
+        const int64_t m = eventMinute + (rising ? k : -k);
+        const int64_t dayShift = m >= 0 ? m / MinutesPerDay : -((-m + MinutesPerDay - 1) / MinutesPerDay);
+        const int64_t minute = m - dayShift * MinutesPerDay;
+        const ext day = eventDay + static_cast<ext>(dayShift), ut = static_cast<ext>(minute) / 60.0L;
+        ClockState.DayNumber = day;
+        ClockState.UtHours = ut;
+        ClockState.GstHours = precise ? precise::GstHours(day, ut, 0)
+                                      : GreenwichSiderealTime(day, ClockState.YearDay0, ClockState.SiderealBase, ut);
+        const BodyAtHome b = ComputeBodyAtHome(body, homeLat, homeLon);
+        const SkyVisibility v = VisibilityAt(mask, b.AzDeg, b.ElDeg);
+        // Beyond the event the body has gone below the horizon again: no
+        // crossing in this pass.
+        if (k > 0 && v == SkyVisibility::BelowHorizon) break;
+        if (v == SkyVisibility::Clear) {
+            found = {true, day, minute, b.AzDeg, b.ElDeg};
+            break;
+        }
+    }
+    ClockState = keep;
+    return found;
+}
+
 class RiseSetRun {
 public:
-    RiseSetRun(RiseSetBody body, const TPlanRowSink& sink)
+    RiseSetRun(RiseSetBody body, const TPlanRowSink& sink, const TPlannerInputs& in)
         : body_(body),
           sink_(sink),
+          mask_(in.HomeMask),
+          precise_(in.Ephemeris == EphemerisMode::Precise),
           homeLat_(HomeLatitude),
           homeLon_(HomeLongitude),
           homeZone_(HomeStation.UtcZone),
@@ -378,14 +446,10 @@ public:
     // Returns the minutes to skip after an event, so that one rise or set
     // gives one row.
     int64_t Step(ext ut) {
-        MoonPosition();
-        EclipticToEquatorial();
-        const TMoonView moon = ViewMoonFrom(homeLat_, homeLon_);
-        ext sunEl, sunAz;
-        SunAtHome(sunEl, sunAz, homeLat_, homeLon_);
-
+        const BodyAtHome b = ComputeBodyAtHome(body_, homeLat_, homeLon_);
+        const TMoonView& moon = b.Moon;
         const bool isMoon = body_ == RiseSetBody::Moon;
-        const ext el = RadToDeg2(isMoon ? moon.TopoElevation : sunEl);
+        const ext el = b.ElDeg;
         if (!(el >= 0.1L && el <= 0.25L)) return 0;
 
         TPlanRow& row = row_;
@@ -394,29 +458,57 @@ public:
         row.UtHours = ut;
         auto& c = row.Cells;
         const TLocalTimeTexts t = LocalTimeStrings(ut, homeZone_, summer_, dxZone_);
-        const ext azDeg = RadToDeg2(isMoon ? moon.Azimuth : sunAz);
+        const ext azDeg = b.AzDeg;
+        // An approaching moon is rising.
+        const bool rising = isMoon ? moon.RangeRate < 0 : azDeg < 180;
         if (isMoon) {
             c[0].Text = "Moon";
-            c[1].Text = moon.RangeRate < 0 ? "Rise" : "Set";  // an approaching moon is rising
             SetFixedText(c[6].Text, RadToDeg2(moon.Declination), 2);
         } else {
             c[0].Text = "Sun";
-            c[1].Text = azDeg < 180 ? "Rise" : "Set";
             c[0].Font = c[1].Font = RgbRed;
         }
+        c[1].Text = rising ? "Rise" : "Set";
         c[2].Text = t.Utc;
         c[2].Background = RgbMoneyGreen;
         c[3].Text = t.HomeDayMark;
         c[3].Text += t.Home;
         SetAzimuthText(c[4].Text, azDeg);
         SetFixedText(c[5].Text, el, 2);
+        if (!mask_.Empty()) WriteMaskCrossing(row, rising, ut);
         sink_(row);
         return 80;
     }
 
 private:
+    void WriteMaskCrossing(TPlanRow& row, bool rising, ext ut) {
+        auto& c = row.Cells;
+        const int64_t minute = std::llround(static_cast<double>(ut * 60));
+        const MaskCrossing x = FindMaskCrossing(body_, mask_, rising, minute, precise_, homeLat_, homeLon_);
+        if (!x.Found) {
+            c[MaskUtcColumn].Text = "----";
+            return;
+        }
+        // A setting body goes behind the mask the minute after it was last clear.
+        ext day = x.DayNumber;
+        int64_t m = x.Minute + (rising ? 0 : 1);
+        if (m == MinutesPerDay) {
+            m = 0;
+            day += 1;
+        }
+        c[MaskUtcColumn].Text = LocalTimeStrings(static_cast<ext>(m) / 60.0L, homeZone_, summer_, dxZone_).Utc;
+        // Another day than the event's is marked as the local times are.
+        if (day > ClockState.DayNumber) c[MaskUtcColumn].Text = "+" + c[MaskUtcColumn].Text;
+        if (day < ClockState.DayNumber) c[MaskUtcColumn].Text = "-" + c[MaskUtcColumn].Text;
+        c[MaskUtcColumn].Background = RgbMoneyGreen;
+        SetAzimuthText(c[MaskAzColumn].Text, x.AzDeg);
+        SetFixedText(c[MaskElColumn].Text, x.ElDeg, 2);
+    }
+
     RiseSetBody body_;
     const TPlanRowSink& sink_;
+    const THorizonMask& mask_;
+    const bool precise_;
     const ext homeLat_, homeLon_, homeZone_, dxZone_;
     const int32_t summer_;
     TPlanRow row_;
@@ -447,6 +539,7 @@ TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalend
     in.DxSelected = DxStation.DxSelected;
     in.DxZoneKnown = dxZoneKnown;
     in.Ephemeris = Ephemeris;
+    in.HomeMask = HomeHorizon.Mask;
     return in;
 }
 
@@ -574,7 +667,12 @@ PlanStatus RunRiseSet(RiseSetBody body, const TPlannerInputs& in, const TPlanRow
         SetCell(c[5], "HmEl", RgbSkyBlue);
         if (body == RiseSetBody::Moon) SetCell(c[6], "Dec", RgbSkyBlue);
         else SetCell(c[6], "", RgbButtonFace);
-        RiseSetRun run(body, sink);
+        if (!in.HomeMask.Empty()) {
+            SetCell(c[MaskUtcColumn], "MaskUTC", RgbMoneyGreen);
+            SetCell(c[MaskAzColumn], "MaskAz", RgbSkyBlue);
+            SetCell(c[MaskElColumn], "MaskEl", RgbSkyBlue);
+        }
+        RiseSetRun run(body, sink, in);
         return DayStepper(in, startDay, endDay, false, sink, control)
             .Run(title, 1, false, [&](ext ut) { return run.Step(ut); });
     });

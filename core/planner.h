@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "core/gridcell.h"
+#include "core/horizonmask.h"
 #include "core/state.h"
 #include "core/timebase.h"
 
@@ -51,6 +52,14 @@ inline constexpr int SkyBandColumn = 14;
 inline constexpr int DgrdColumn = 15;
 inline constexpr int MnrColumn = 16;
 inline constexpr int NewMoonColumn = 4;
+// With a horizon mask the rise/set listing gives, beside each rise or set at
+// the horizon, when the body clears the mask (or goes behind it): UTC, its
+// azimuth and elevation there; "----" when it does not in that pass.
+inline constexpr int MaskUtcColumn = 7;
+inline constexpr int MaskAzColumn = 8;
+inline constexpr int MaskElColumn = 9;
+// How far from a rise or set the crossing of the mask is looked for, minutes.
+inline constexpr int MaskSearchMinutes = 720;
 // Days this close to the new moon's day are marked: the sun is near the moon.
 inline constexpr int NewMoonMarkDays = 3;
 
@@ -94,10 +103,14 @@ struct TPlannerInputs {
     // day from a dozen exact instants (core/interpolation.h); every row equals
     // the live figures of that minute in the same mode.
     EphemerisMode Ephemeris = EphemerisMode::Standard;
+    // The home horizon mask (empty: the plain horizon), a copy, as a listing
+    // may run beside the windows. A planner step is kept only with the moon
+    // clear of it at home; the rise/set listing gives where it clears it.
+    THorizonMask HomeMask;
 };
 
-// The increment and limits from PlannerSettings, DxSelected from DxStation
-// and the ephemeris mode in use.
+// The increment and limits from PlannerSettings, DxSelected from DxStation,
+// the ephemeris mode in use and the mask of HomeHorizon when one is in use.
 TPlannerInputs PlannerInputsFromShared(const TCalendarDate& start, const TCalendarDate& end, bool dxZoneKnown);
 
 enum class PlanStatus {

@@ -353,6 +353,12 @@ int32_t TxPhaseOfHalf(int64_t halfIndex, int32_t txSequence) {
     return txSequence == 2 ? 3 - phase : phase;
 }
 
+int32_t TxPhaseAt(int64_t utcMs, int32_t txPeriod, int32_t txSequence) {
+    const int64_t half = TxCycleSeconds(txPeriod) * 500;
+    if (half == 0) return 0;
+    return TxPhaseOfHalf(FloorDiv(utcMs, half), txSequence);
+}
+
 THomeClock ReadHomeClock() {
     const ClockReading now = Clock().Now();
     FollowSystemOffset(now);

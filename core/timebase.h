@@ -111,6 +111,10 @@ int32_t TxPhaseOfHalf(int64_t halfIndex, int32_t txSequence);
 // First stage of UpdateNow: computer clock to UTC, local texts, the
 // transmit/receive period, day number and sidereal time.
 void ReadClockUtc();
+// The transmit/receive phase at a UTC instant (ms since 1970) for a TxPeriod
+// and TxSequence: 1 while the home station transmits, 2 while it receives;
+// 0 for an unknown period.
+int32_t TxPhaseAt(int64_t utcMs, int32_t txPeriod, int32_t txSequence);
 // Start-up check of SummerTime against the operating system.
 // `afterCheck` runs at the end (the main window enables its timer and updates).
 void DaylightCheck(void (*afterCheck)() = nullptr);

@@ -16,6 +16,7 @@
 #include "core/homesave.h"
 #include "core/state.h"
 #include "core/timebase.h"
+#include "main/stationsetup.h"
 #include "widgets/fieldedit.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
@@ -190,6 +191,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     outer->setContentsMargins(8, 6, 8, 6);
     outer->addLayout(g);
     outer->addLayout(b);
+    StationSetup = new TStationSetup(this);
+    outer->addWidget(StationSetup);
 
     const std::pair<QWidget*, const char*> names[] = {
         {PBNumEdit4, "PBNumEdit4"}, {PBNumEdit1, "PBNumEdit1"}, {PBNumEdit2, "PBNumEdit2"}, {Edit4, "Edit4"},
@@ -268,6 +271,7 @@ void TForm3::FormActivate() {
     EphemerisButton->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
     if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
+    StationSetup->Show();
     loading_ = false;
 }
 

@@ -19,6 +19,7 @@ namespace korvo {
 
 class FieldEdit;
 class NumEdit;
+class TStationSetup;
 
 class TForm3 : public QDialog {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
     QLabel* Panel6;
     QButtonGroup* TxPeriodSelect;
     QPushButton *SaveData, *CloseButton;
+    TStationSetup* StationSetup;  // mask, pointing offsets, moments to move, pre-position
 
 protected:
     bool event(QEvent* e) override;

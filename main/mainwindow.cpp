@@ -34,6 +34,7 @@
 #include "widgets/palette.h"
 #include "widgets/screenfit.h"
 #include "widgets/screens.h"
+#include "widgets/visibilitylook.h"
 
 namespace korvo {
 
@@ -495,7 +496,10 @@ void TGeneral::MainUpdate() {
     if (SourceIndex < 100) {
         Panel19->show(Fixed(p.PointAxis1Deg, 5, 2));
         Panel31->show(Fixed(p.PointAxis2Deg, 4, 2));
+        // Behind the horizon mask is told apart from below the horizon.
+        ShowVisibility(Panel31, VisibilityAt(HomeHorizon.Mask, RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation)));
     } else {
+        ShowVisibility(Panel31, SkyVisibility::Clear);
         ShowPlanetPointing();
     }
     // 10. DX block.

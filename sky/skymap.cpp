@@ -1,5 +1,9 @@
 #include "sky/skymap.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "core/skyscale.h"
 #include "core/skytable.h"
 #include "core/timebase.h"
@@ -96,6 +100,32 @@ void NormaliseSkyTime(TSkyTime& t) {
             ++t.Year;
         }
     }
+}
+
+std::vector<TMapLine> MaskOnMap(const THorizonMask& mask, ext latitude, ext longitude, ext gstHours) {
+    std::vector<TMapLine> lines;
+    if (mask.Empty()) return lines;
+    const ext sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
+    TMapLine line;
+    int32_t lastX = 0;
+    for (int az = 0; az <= 360; ++az) {
+        const ext a = az * RadPerDeg, h = mask.At(az) * RadPerDeg;
+        const ext sinDec = sinPhi * std::sin(h) + cosPhi * std::cos(h) * std::cos(a);
+        const ext dec = std::asin(std::clamp(sinDec, ext(-1), ext(1)));
+        // The local hour angle, west positive, as the ephemeris counts it.
+        const ext hourAngle = std::atan2(-std::sin(a) * std::cos(h) * cosPhi, std::sin(h) - sinPhi * sinDec);
+        ext raHours = std::fmod(gstHours + (longitude - hourAngle) * DegPerRad / 15, ext(24));
+        if (raHours < 0) raHours += 24;
+        const int32_t x = MarkerX(raHours, lastX), y = MarkerY(dec * DegPerRad);
+        if (!line.empty() && std::abs(x - lastX) > 300) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        line.emplace_back(x, y);
+        lastX = x;
+    }
+    if (line.size() > 1) lines.push_back(std::move(line));
+    return lines;
 }
 
 }  // namespace korvo

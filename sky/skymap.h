@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/horizonmask.h"
 #include "core/state.h"
 
 namespace korvo {
@@ -38,6 +41,14 @@ struct TSkyReading {
 // text inside a box, unchanged for any other colour.
 TSkyReading ReadSkyTemperature(int32_t x, int32_t y, const std::function<uint32_t(int32_t, int32_t)>& pixel,
                                std::string& text);
+
+// The home horizon mask drawn on the map for one sidereal time: each line a
+// run of marker pixels, the mask turned from azimuth and elevation into R.A.
+// and declination at the station (latitude and east longitude in radians),
+// a degree of azimuth apart, broken where it runs off one edge of the map
+// onto the other. Empty for an empty mask.
+using TMapLine = std::vector<std::pair<int32_t, int32_t>>;
+std::vector<TMapLine> MaskOnMap(const THorizonMask& mask, ext latitude, ext longitude, ext gstHours);
 
 // The sky window's own date and time (UTC, and the home local clock).
 struct TSkyTime {

@@ -30,6 +30,7 @@
 #include "sky/userpositionwindow.h"
 #include "widgets/screens.h"
 #include "widgets/palette.h"
+#include "widgets/visibilitylook.h"
 
 namespace korvo {
 
@@ -129,9 +130,25 @@ void TSkyPicture::ClearMarker() {
     update();
 }
 
+void TSkyPicture::SetMaskLines(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& lines) {
+    if (lines == maskLines_) return;
+    maskLines_ = lines;
+    update();
+}
+
 void TSkyPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, picture_);
+    // The horizon mask: below it the sky is hidden from home. Drawn on the
+    // window only; the temperature is read from the picture itself.
+    if (!maskLines_.empty()) {
+        painter.setPen(QPen(BehindMaskColour, 2, Qt::DashLine));
+        for (const auto& line : maskLines_) {
+            QPolygon poly;
+            for (const auto& [x, y] : line) poly << QPoint(x, y);
+            painter.drawPolyline(poly);
+        }
+    }
     if (!marker_) return;
     painter.setPen(colour_);
     painter.setBrush(Qt::NoBrush);
@@ -448,6 +465,7 @@ void TForm7::UpdateCycle() {
             ComputeClockFields();
         }
         ShowTime();
+        SkyNoise->SetMaskLines(MaskOnMap(HomeHorizon.Mask, HomeLatitude, HomeLongitude, ClockState.GstHours));
         Panel8->show(Q(SourceName));
         if (code >= 1 && code <= UserPositionCode) ShowPosition(code);
     }

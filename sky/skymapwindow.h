@@ -3,6 +3,9 @@
 // colours, with stepping of the date and time.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +38,9 @@ public:
 
     void SetMarker(int32_t x, int32_t y, const QColor& colour, const QString& name);
     void ClearMarker();  // repaint the picture alone
+    // The home horizon mask over the map (pixel runs); repainted only when it changes.
+    void SetMaskLines(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& lines);
+    const std::vector<std::vector<std::pair<int32_t, int32_t>>>& MaskLines() const { return maskLines_; }
     bool HasMarker() const { return marker_; }
     QPoint MarkerPos() const { return pos_; }
     QString MarkerName() const { return name_; }
@@ -49,6 +55,7 @@ protected:
 
 private:
     QImage picture_;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> maskLines_;
     bool marker_ = false;
     QPoint pos_;
     QColor colour_;

@@ -18,6 +18,7 @@
 #include "sky/updateplanet.h"
 #include "sky/userpositionwindow.h"
 #include "widgets/grid.h"
+#include "widgets/visibilitylook.h"
 #include "widgets/screens.h"
 #include "widgets/screenfit.h"
 #include "widgets/palette.h"
@@ -30,7 +31,6 @@ TForm9* theSources = nullptr;
 
 const QColor MoneyGreen(192, 220, 192);
 const QColor ButtonFace(212, 208, 200);
-const QColor BelowHorizon(160, 160, 164);
 const QColor Maroon(128, 0, 0);
 constexpr int SeparatorRow = 20;
 constexpr int Columns = 8, Rows = 29;
@@ -239,9 +239,11 @@ void TForm9::WriteUtcPanel() {
                  HhMmSs(c));
 }
 
-void TForm9::GreyRow(int row, int lastCol, bool below) {
-    // A row that rises again gets its normal colour back.
-    for (int c = 0; c <= lastCol; ++c) Grid->setBackgroundColor(c, row, below ? BelowHorizon : QColor());
+void TForm9::GreyRow(int row, int lastCol, ext azDeg, ext elDeg) {
+    // Grey below the horizon, sand behind the mask; a row that comes clear
+    // gets its normal colour back.
+    const QColor c = VisibilityColour(VisibilityAt(HomeHorizon.Mask, azDeg, elDeg));
+    for (int col = 0; col <= lastCol; ++col) Grid->setBackgroundColor(col, row, c);
 }
 
 void TForm9::WriteSourceRow(int row, const TSourceFigures& f) {
@@ -253,7 +255,7 @@ void TForm9::WriteSourceRow(int row, const TSourceFigures& f) {
     Grid->setCell(4, row, sex ? Q((f.DecDeg < 0 ? "-" : " ") + SexagesimalText(f.DecDeg)) : Fixed(f.DecDeg, 5));
     Grid->setCell(5, row, sex ? Q(SexagesimalText(f.GhaDeg)) : Fixed(f.GhaDeg, 5));
     for (int c = 1; c <= 5; ++c) Grid->setAlignment(c, row, Qt::AlignCenter);
-    GreyRow(row, 5, f.ElevationDeg < 0);
+    GreyRow(row, 5, f.AzimuthDeg, f.ElevationDeg);
 }
 
 void TForm9::WritePlanetRow(int row, const TSourceFigures& f) {
@@ -269,7 +271,7 @@ void TForm9::WritePlanetRow(int row, const TSourceFigures& f) {
         Grid->setCell(1, row, Fixed(f.AzimuthDeg, 4));
     }
     for (int c = 1; c <= 7; ++c) Grid->setAlignment(c, row, Qt::AlignCenter);
-    GreyRow(row, 7, f.ElevationDeg < 0);
+    GreyRow(row, 7, f.AzimuthDeg, f.ElevationDeg);
 }
 
 void TForm9::Timer1Timer() {

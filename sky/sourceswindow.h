@@ -67,7 +67,8 @@ private:
     void WriteUtcPanel();
     void WriteSourceRow(int row, const TSourceFigures& f);
     void WritePlanetRow(int row, const TSourceFigures& f);
-    void GreyRow(int row, int lastCol, bool below);
+    // Grey below the horizon, sand behind the horizon mask.
+    void GreyRow(int row, int lastCol, ext azDeg, ext elDeg);
     void ShowUnitCaption();
 };
 

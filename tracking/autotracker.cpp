@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "core/horizonmask.h"
+#include "core/movemoments.h"
+#include "core/sourceat.h"
 #include "core/services.h"
 #include "core/trackerranges.h"
 
@@ -130,9 +133,13 @@ AutoTracker::AutoTracker(RotatorDrive& drive, TickSource tick)
 
 void AutoTracker::StartFromPark() {
     const InterfaceKind k = drive_.Kind();
+    // The antenna was left pointing at the park position: the reading is the
+    // park direction less the pointing offsets.
     if (k == InterfaceKind::Pulse || k == InterfaceKind::Demo) {
-        work_.AzPosition = ext(t_.ParkAz) * 100;
-        work_.ElPosition = ext(t_.ParkEl) * 100;
+        work_.AzPosition = std::round((ext(t_.ParkAz) - t_.AzIndicatorSet) * 100);
+        work_.ElPosition = std::round((ext(t_.ParkEl) - t_.ElIndicatorSet) * 100);
+        if (work_.AzPosition < 0) work_.AzPosition += 36000;
+        if (work_.AzPosition >= 36000) work_.AzPosition -= 36000;
         drive_.ResetTravel();
     }
     drive_.RefreshReadouts();
@@ -157,6 +164,23 @@ void AutoTracker::AimAtFollowedSource() {
         SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
         sourceStep_ = 0.01L;  // shown to two decimals
     }
+    prePositioned_ = false;
+    if (!PrePositionAtRise || VisibilityAt(HomeHorizon.Mask, s_.SourceAz, s_.SourceEl) == SkyVisibility::Clear) return;
+    const TClockState& c = ClockState;
+    const ext minute = c.DayNumber * 1440 + c.Hour * 60 + c.Minute;
+    if (!riseKnown_ || riseSource_ != SourceIndex || riseMinute_ != minute) {
+        const TMaskRise rise = NextMaskRise(HomeHorizon.Mask, SourceIndex);
+        riseKnown_ = true;
+        riseSource_ = SourceIndex;
+        riseMinute_ = minute;
+        riseFound_ = rise.Found;
+        riseAz_ = rise.AzDeg;
+        riseEl_ = rise.ElDeg;
+    }
+    if (!riseFound_) return;
+    // The rise point stands still: the aim, and the way the source goes, are its.
+    SetSource(riseAz_, riseEl_);
+    prePositioned_ = true;
 }
 
 void AutoTracker::UpdateAutoPanel() {
@@ -164,7 +188,10 @@ void AutoTracker::UpdateAutoPanel() {
     else if (s_.SourceEl > 0) s_.AutoPanel = s_.AutoTrackOn ? AutoPanelLook::On : AutoPanelLook::Off;
 }
 
+void AutoTracker::UpdateMoveHold() { moveHeld_ = !MoveAllowedNow(MoveMoments); }
+
 void AutoTracker::DriveCycle() {
+    UpdateMoveHold();
     UpdateInhibits();
     UpdateMargins();
     drive_.CheckWatchdog();
@@ -340,6 +367,13 @@ void AutoTracker::Decide(bool mayStart) {
     const ext w = work_.WindowWidth;
     AimWithLead(s_, t_.TrackMode, w);
     FollowSource();
+    if (moveHeld_) {
+        // Not a moment to move: a running axis stops, nothing starts.
+        ApplyAz(0, false, false);
+        ApplyEl(0, false, false);
+        s_.AzDeadBand = s_.ElDeadBand = w;
+        return;
+    }
     const ext azAim = AzToGo(s_.TargetAz), elAim = s_.TargetEl - s_.ElIndicator;
     // A run against a source that comes towards the antenna must not pass
     // it (that would need a reversal): until the motor has shown its run-on,
@@ -589,8 +623,9 @@ void AutoTracker::MoveClick() {
 AutoTracker::IndResult AutoTracker::IndEqualSourceClick() {
     if (s_.SourceEl < 0) return IndResult::Beep;
     if (s_.SourceEl == 0) return IndResult::Nothing;
-    work_.AzPosition = std::round(s_.SourceAz * 100);
-    work_.ElPosition = std::round(s_.SourceEl * 100);
+    // The direction shown (reading + pointing offset) becomes the source's.
+    work_.AzPosition = std::round((s_.SourceAz - t_.AzIndicatorSet) * 100);
+    work_.ElPosition = std::round((s_.SourceEl - t_.ElIndicatorSet) * 100);
     drive_.ResetTravel();
     SetAutoTrack(false);
     s_.WindowsArmed = false;

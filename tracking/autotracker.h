@@ -78,8 +78,13 @@ public:
     void SetSource(ext az, ext el);
     // The source from the shared figures of the last computation: the moon's
     // home position to 0.01 degree when no DX station is chosen, else the two
-    // home pointing angles the live panels show.
+    // home pointing angles the live panels show. With PrePositionAtRise and
+    // the source hidden (behind HomeHorizon's mask or below the horizon), the
+    // aim is instead where it will first clear the mask, at the mask's
+    // elevation there (looked for once a minute).
     void AimAtFollowedSource();
+    // The aim is the rise point, not the source itself.
+    bool PrePositioned() const { return prePositioned_; }
     // The look of the status panel for the present source elevation.
     void UpdateAutoPanel();
     // End stops, then the drive by interface type (Demo also simulates).
@@ -92,6 +97,16 @@ public:
     // the cycle holds both motors and commands no moves.
     void SetTimeHeld(bool held) { timeHeld_ = held; }
     bool TimeHeld() const { return timeHeld_; }
+    // Moves only in the chosen moments (MoveMoments): outside them auto
+    // tracking stops a running axis (with its inhibit) and starts nothing, so
+    // a pending correction waits for the next allowed moment. Park, "Move",
+    // the arrows and every stop are never held. UpdateMoveHold judges the
+    // last clock reading; every drive cycle runs it.
+    void UpdateMoveHold();
+    void SetMoveHeld(bool held) { moveHeld_ = held; }
+    bool MoveHeld() const { return moveHeld_; }
+    // Auto tracking is on and waits for an allowed moment ("waiting to move").
+    bool WaitingToMove() const { return moveHeld_ && s_.AutoTrackOn && !s_.ParkMoveActive; }
     void CheckEndStops();
     void TrackStep();
     void DemoStep();
@@ -162,6 +177,12 @@ private:
     Way sourceAzWay_, sourceElWay_;
     ext sourceRawAz_ = 0, sourceRawEl_ = 0;  // the source before rounding
     ext sourceStep_ = 0;                     // the rounding of the figures the way is taken from
+    bool moveHeld_ = false;
+    // The pre-position point and the source and minute it was found for.
+    bool prePositioned_ = false, riseKnown_ = false;
+    int32_t riseSource_ = 0;
+    ext riseMinute_ = 0, riseAz_ = 0, riseEl_ = 0;
+    bool riseFound_ = false;
 };
 
 }  // namespace korvo

@@ -18,6 +18,7 @@
 #include "core/catalogue.h"
 #include "core/homedata.h"
 #include "core/homesave.h"
+#include "core/movemoments.h"
 #include "core/planetdisplay.h"
 #include "core/services.h"
 #include "core/skytable.h"
@@ -655,6 +656,12 @@ void TAutoTrack::DrawState() {
             SetColours(AutoControl, Qt::black, Qt::yellow);
             break;
         case AutoPanelLook::On:
+            // On, but not a moment to move: the motors wait.
+            if (Tracker.WaitingToMove()) {
+                AutoControl->show(QString::fromUtf8(WaitingToMoveText));
+                SetColours(AutoControl, Qt::black, QColor(255, 191, 0));
+                break;
+            }
             AutoControl->show(QStringLiteral("Auto Track is On"));
             SetColours(AutoControl, Qt::white, Qt::red);
             break;

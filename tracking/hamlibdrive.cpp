@@ -140,9 +140,19 @@ bool HamlibDrive::Judge() {
 void HamlibDrive::Cycle() {
     TakeReading();
     if (!Judge()) return;
-    if (s_.ParkMoveActive) ParkStep();
-    else if (s_.AutoTrackOn) TrackStep();
-    else if (moving_) StopAll();  // nothing asks for this move any more
+    if (s_.ParkMoveActive) {
+        ParkStep();
+    } else if (s_.AutoTrackOn && moveHeld_) {
+        // Not a moment to move: the move stops here and waits.
+        if (moving_) {
+            StopAll();
+            StartInhibits(true, true);
+        }
+    } else if (s_.AutoTrackOn) {
+        TrackStep();
+    } else if (moving_) {
+        StopAll();  // nothing asks for this move any more
+    }
 }
 
 void HamlibDrive::ForgetMove() {

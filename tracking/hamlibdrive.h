@@ -69,6 +69,9 @@ public:
     // While the sky map shows a time that is not the clock's, the aim is not
     // the antenna's: the rotator is held and no move is commanded.
     void SetTimeHeld(bool held) { timeHeld_ = held; }
+    // Not a moment to move (see AutoTracker::UpdateMoveHold): auto tracking
+    // stops a running move and commands none; park and the arrows go on.
+    void SetMoveHeld(bool held) { moveHeld_ = held; }
 
     // A position has been read on the present link: until then nothing is
     // shown as the antenna's position and nothing is driven.
@@ -111,7 +114,7 @@ private:
     uint64_t seen_ = 0, lastSent_ = 0;
     uint64_t opens_ = 0;  // the link's opens seen: each one told the rotator to stop
     uint64_t refusalsSeen_ = 0, refusalsReported_ = 0;
-    bool have_ = false, reported_ = false, moving_ = false, timeHeld_ = false;
+    bool have_ = false, reported_ = false, moving_ = false, timeHeld_ = false, moveHeld_ = false;
     std::optional<std::pair<double, double>> lastCommand_;
     double aimAz_ = 0, aimEl_ = 0;  // the indicator direction of the present move
     bool azStill_ = false, elStill_ = false;  // the last two readings agree

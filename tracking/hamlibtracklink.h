@@ -43,6 +43,8 @@ public:
     void Poll() { drive_.Poll(); }
     void Cycle(bool timeHeld) {
         drive_.SetTimeHeld(timeHeld);
+        tracker_.UpdateMoveHold();
+        drive_.SetMoveHeld(tracker_.MoveHeld());
         drive_.Cycle();
     }
     // A held arrow (0 CW, 1 CCW, 2 up, 3 down): moves while held, stops on release.

@@ -281,6 +281,13 @@ std::string Fixed(long double v, int decimals) {
     return s;
 }
 
+THorizonMask HorizonOption(Args& a) {
+    THorizonMask mask;
+    const std::string error = ReadHorizonMask(a.Next("horizon mask file"), mask);
+    if (!error.empty()) throw UsageError(error);
+    return mask;
+}
+
 int32_t ParseInterface(const std::string& text) {
     if (text == "digital") return 0;
     if (text == "pulse") return 1;

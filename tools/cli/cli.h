@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/horizonmask.h"
 #include "core/services.h"
 #include "core/state.h"
 
@@ -98,6 +99,9 @@ std::string BandHelp();
 
 // The value of --tr: the receiver noise temperature in kelvin, 0..5000.
 long double ReceiverNoiseOption(Args& a);
+// The value of --horizon: a horizon mask file, read and checked (a bad one
+// is a UsageError naming the file and the line).
+THorizonMask HorizonOption(Args& a);
 // "digital", "pulse", "analog" or "demo" to the interface type number.
 int32_t ParseInterface(const std::string& text);
 

@@ -23,6 +23,7 @@ struct TrackerOptions {
     int32_t ParkAz = 180, ParkEl = 0, CcwStop = 0, CwStop = 360, DownStop = 0, UpStop = 90;
     int32_t AzDelay = 2, ElDelay = 2;
     long double Az0 = 0, Az5 = 360, El0 = 0, El5 = 90;
+    long double AzOffset = 0, ElOffset = 0;  // true direction = reading + offset
     // The motor guards, kept in the settings file beside FILE when given.
     std::optional<TMotorGuardSettings> Guards;
 
@@ -64,6 +65,10 @@ bool TrackerOptions::Take(Args& a) {
         Az5 = a.NextNumber("azimuth at +5 V");
         El0 = a.NextNumber("elevation at 0 V");
         El5 = a.NextNumber("elevation at +5 V");
+    } else if (a.Take("--az-offset")) {
+        AzOffset = a.NextNumber("azimuth offset");
+    } else if (a.Take("--el-offset")) {
+        ElOffset = a.NextNumber("elevation offset");
     } else {
         return false;
     }
@@ -91,6 +96,8 @@ void TrackerOptions::Check() const {
         !ElevationStopRange.Holds(El5))
         throw UsageError("the analog range azimuths must be -180..540 and elevations -90..180");
     if (Az0 == Az5 || El0 == El5) throw UsageError("the analog ranges must not be empty");
+    if (!AzimuthOffsetRange.Holds(AzOffset)) throw UsageError("the azimuth offset must be -360..360 degrees");
+    if (!ElevationOffsetRange.Holds(ElOffset)) throw UsageError("the elevation offset must be -90..90 degrees");
     if (Guards) {
         const std::string wrong = CheckMotorGuards(*Guards);
         if (!wrong.empty()) throw UsageError(wrong);
@@ -119,6 +126,8 @@ void TrackerOptions::Apply() const {
     t.El0Set = El0;
     t.El5 = El5;
     t.PulsePolarity = 1;
+    t.AzIndicatorSet = AzOffset;
+    t.ElIndicatorSet = ElOffset;
     SerialSettings.PortName = Port;
 }
 
@@ -198,6 +207,7 @@ int RunHomeShow(Args& a) {
                 h.ClockTimer);
     std::printf("park=%d %d\naz_stops=%d %d\nel_stops=%d %d\n", h.ParkAz, h.ParkEl, h.CCWStop, h.CWStop,
                 h.ElDownEndStop, h.ElUpEndstop);
+    std::printf("az_offset=%s\nel_offset=%s\n", Fixed(h.AzIndicatorSet, 2).c_str(), Fixed(h.ElIndicatorSet, 2).c_str());
     return 0;
 }
 
@@ -207,7 +217,7 @@ const Register save({"home-save",
                      "      [--interface digital|analog|pulse|demo] [--port NAME] [--poll-ms MS] [--clock-ms MS]\n"
                      "      [--window 0..5] [--pulses AZ EL] [--park AZ EL] [--az-stops CCW CW] [--el-stops DOWN UP]\n"
                      "      [--delay AZ_S EL_S] [--analog-range AZ0 AZ5 EL0 EL5]\n"
-                     "      [--stall SECONDS DEGREES] [--max-run SECONDS]",
+                     "      [--stall SECONDS DEGREES] [--max-run SECONDS] [--az-offset DEG] [--el-offset DEG]",
                      RunHomeSave});
 const Register show({"home-show", "home-show FILE", RunHomeShow});
 

@@ -14,8 +14,10 @@ namespace {
 int RunNow(Args& a) {
     StationOptions opts;
     std::optional<std::string> at, skyFile;
+    std::optional<THorizonMask> horizon;
     while (!a.Empty()) {
         if (a.Take("--at")) at = a.Next("instant");
+        else if (a.Take("--horizon")) horizon = HorizonOption(a);
         else if (a.Take("--sky-file")) skyFile = a.Next("sky file");
         else if (a.Take("--tr")) ReceiverNoiseK = ReceiverNoiseOption(a);
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
@@ -90,12 +92,23 @@ int RunNow(Args& a) {
     std::printf("sky_temperature_band_k=%s\n", figure(skyRead, e.SkyBandK).c_str());
     std::printf("dgrd_db=%s\n", figure(skyRead && moon, e.Dgrd).c_str());
     std::printf("mnr_db=%s\n", figure(moon && dx, e.Mnr).c_str());
+    // The mask at the object's home azimuth, and where the object stands:
+    // clear, behind the mask or below the horizon.
+    const THorizonMask noMask;
+    const THorizonMask& mask = horizon ? *horizon : noMask;
+    const long double homeAz = p.HomeAzimuth * DegPerRad;
+    std::printf("home_mask_deg=%s\n", horizon ? Fixed(mask.At(homeAz), 2).c_str() : "");
+    const SkyVisibility v = VisibilityAt(mask, RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
+    std::printf("home_visibility=%s\n", v == SkyVisibility::Clear        ? "clear"
+                                        : v == SkyVisibility::BehindMask ? "behind_mask"
+                                                                          : "below_horizon");
     return 0;
 }
 
 const Register reg({"now",
                     "now [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] "
-                    "[--source N] [--band N|MHZ] [--mount 1|2] [--sky-file FILE] [--tr K] [--ephemeris standard|precise]",
+                    "[--source N] [--band N|MHZ] [--mount 1|2] [--sky-file FILE] [--tr K] [--horizon FILE] "
+                    "[--ephemeris standard|precise]",
                     RunNow});
 
 }  // namespace

@@ -24,6 +24,7 @@ struct ListingOptions {
     StationOptions station;
     std::optional<TCalendarDate> from, to;
     std::optional<std::string> skyFile;
+    std::optional<THorizonMask> horizon;
 
     template <typename Extra>
     void Read(Args& a, Extra&& extra) {
@@ -31,6 +32,7 @@ struct ListingOptions {
             if (a.Take("--from")) from = DateOption(a, "start date");
             else if (a.Take("--to")) to = DateOption(a, "end date");
             else if (a.Take("--sky-file")) skyFile = a.Next("sky file");
+            else if (a.Take("--horizon")) horizon = HorizonOption(a);
             else if (a.Take("--tr")) ReceiverNoiseK = ReceiverNoiseOption(a);
             else if (!extra(a) && !station.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
         }
@@ -51,6 +53,7 @@ struct ListingOptions {
         } else if (in.StepMinutes < 1) {
             in.StepMinutes = 5;  // the arrows' rule for a value below 1
         }
+        if (horizon) in.HomeMask = *horizon;
         return in;
     }
 };
@@ -141,13 +144,13 @@ int RunRiseSetCommand(Args& a) {
 const Register plan({"plan",
                      "plan --from YYYY-MM-DD --to YYYY-MM-DD [--step MIN] [--min-home-el DEG] [--min-dx-el DEG] "
                      "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N|MHZ] "
-                     "[--sky-file FILE] [--tr K] [--sort-dgrd] [--ephemeris standard|precise]   (without a home file: step 5, limits 0, 0 "
+                     "[--sky-file FILE] [--tr K] [--horizon FILE] [--sort-dgrd] [--ephemeris standard|precise]   (without a home file: step 5, limits 0, 0 "
                      "and 90)",
                      RunPlan});
 
 const Register riseset({"riseset",
                         "riseset moon|sun --from YYYY-MM-DD --to YYYY-MM-DD [--home-file FILE | --home LAT LON "
-                        "ZONE] [--dx LAT LON ZONE] [--ephemeris standard|precise]",
+                        "ZONE] [--dx LAT LON ZONE] [--horizon FILE] [--ephemeris standard|precise]",
                         RunRiseSetCommand});
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/appsettings.h"
 #include "core/homedata.h"
+#include "core/movemoments.h"
 #include "core/services.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
@@ -104,7 +105,12 @@ int RunTrack(Args& a) {
             at = a.Next("instant");
             runs = true;
         }
-        else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
+        else if (a.Take("--horizon")) HomeHorizon.Mask = HorizonOption(a);
+        else if (a.Take("--pre-position")) PrePositionAtRise = true;
+        else if (a.Take("--move-in")) {
+            const std::string error = ParseMoveMoments(a.Next("moments to move"), MoveMoments);
+            if (!error.empty()) throw UsageError(error);
+        } else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
     rot.Check();
     const bool hamlib = rot.Link.Hamlib;
@@ -226,7 +232,8 @@ int RunTrack(Args& a) {
         tracker.AimAtFollowedSource();
         tracker.UpdateAutoPanel();
         noteEnd();
-        if (!s.AutoTrackOn && !endStopped && !suspended && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
+        const bool aimUp = s.SourceEl > 0 || tracker.PrePositioned();
+        if (!s.AutoTrackOn && !endStopped && !suspended && aimUp && !drive.Silent()) tracker.AutoClick();
         wasOn = s.AutoTrackOn;
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
@@ -245,16 +252,18 @@ int RunTrack(Args& a) {
         if (finished) return;
         const TClockState& c = ClockState;
         const bool read = !hamlib || link.Drive().HaveReading();
+        std::string note = s.AutoTrackOn       ? ""
+                           : s.SourceEl <= 0   ? " (source below the horizon)"
+                           : endStopped        ? " (end stop: tracking off)"
+                           : drive.Silent()    ? " (no replies)"
+                           : suspended         ? " (suspended)"
+                           : s.AzInhibitActive || s.ElInhibitActive ? " (motor inhibit)"
+                                               : " (waiting for a position)";
+        if (tracker.PrePositioned()) note += " (waiting at the rise)";
+        if (tracker.WaitingToMove()) note += " (waiting to move)";
         std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna %s motors %s%s\n", c.Year, c.Month,
                     c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(), Fixed(s.SourceEl, 2).c_str(),
-                    AntennaText(s, read).c_str(), MotorText(s).c_str(),
-                    s.AutoTrackOn       ? ""
-                    : s.SourceEl <= 0   ? " (source below the horizon)"
-                    : endStopped        ? " (end stop: tracking off)"
-                    : drive.Silent()    ? " (no replies)"
-                    : suspended         ? " (suspended)"
-                    : s.AzInhibitActive || s.ElInhibitActive ? " (motor inhibit)"
-                                        : " (waiting for a position)");
+                    AntennaText(s, read).c_str(), MotorText(s).c_str(), note.c_str());
         std::fflush(stdout);
     });
     QObject::connect(&stopAfter, &QTimer::timeout, [&] { finish(0); });
@@ -296,6 +305,7 @@ int RunTrack(Args& a) {
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
                     "      [--for SECONDS] [--ephemeris standard|precise] [--at|--from YYYY-MM-DDTHH:MM:SS]\n"
+                    "      [--move-in any|tx|A-B] [--horizon FILE] [--pre-position]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
                     "Hamlib drives)",
                     RunTrack});

@@ -55,6 +55,11 @@ const std::string kDates = R"(  --from YYYY-MM-DD     the first UTC day, 1901-01
   --to YYYY-MM-DD       the last UTC day, not before --from (required)
 )";
 
+const std::string kHorizon = R"(  --horizon FILE        the home horizon mask: one "azimuth elevation" pair a
+                        line, degrees, # comments (default: none, the plain
+                        horizon)
+)";
+
 const std::string kHelp = R"(  -h, --help            print this help and exit
 )";
 
@@ -72,16 +77,19 @@ const std::vector<HelpText>& Texts() {
 Prints the main window's figures for one UTC instant as key=value lines: the
 times, the home and DX pointing, R.A., declination, GHA, the echo and DX
 Doppler, the spatial offset, the sky temperature and, for the moon, the band
-figures (sky at the band, Dgrd, MNR).
+figures (sky at the band, Dgrd, MNR); with --horizon, the mask at the
+object's home azimuth (home_mask_deg) and whether the object is clear of
+it, behind it or below the horizon (home_visibility).
 
-)" + kAt + kStation + kSky + kHelp},
+)" + kAt + kStation + kSky + kHorizon + kHelp},
 
         {"plan", "the planner table as CSV",
          R"(Usage: korvo-cli plan --from YYYY-MM-DD --to YYYY-MM-DD [OPTION]...
 
 Prints the planner table as CSV, row for row as the planner window shows it:
 the moments when the moon is usable from home and the DX station (without a
-DX station, the sun).
+DX station, the sun). With --horizon a moment is usable at home only with the
+moon above the lowest home elevation and clear of the mask at its azimuth.
 
 )" + kDates + R"(  --step MIN            the increment in whole minutes, 1 or more (default:
                         the one of --home-file, else 5)
@@ -92,15 +100,18 @@ DX station, the sun).
   --max-offset DEG      the largest spatial offset, 0 or more (default: the
                         one of --home-file, else 90)
   --sort-dgrd           each day's rows best Dgrd first (default: time order)
-)" + kStation + kSky + kHelp},
+)" + kStation + kSky + kHorizon + kHelp},
 
         {"riseset", "the moon or sun rise/set listing as CSV",
          R"(Usage: korvo-cli riseset moon|sun --from YYYY-MM-DD --to YYYY-MM-DD [OPTION]...
 
 Prints the rise and set times of the moon or the sun at the home and the DX
-station as CSV, as the planner's "Rise/Set" listings show them.
+station as CSV, as the planner's "Rise/Set" listings show them. With
+--horizon three more columns give, for each rise, when the body clears the
+mask (for each set, when it goes behind it), with its azimuth and elevation
+there; "----" when it does not in that pass.
 
-)" + kDates + kStation + kHelp},
+)" + kDates + kStation + kHorizon + kHelp},
 
         {"spatial", "the global spatial table as CSV",
          R"(Usage: korvo-cli spatial [OPTION]...
@@ -200,6 +211,12 @@ track.
                         beside FILE (default: 2 1)
   --max-run SECONDS     the longest continuous run of a motor, 10..3600
                         (default: 120)
+  --az-offset DEG       the pointing offset of the azimuth, -360..360: the
+                        true direction is the rotator's reading plus it, for
+                        readings and moves alike; end stops stay in the
+                        rotator's own degrees (default: 0)
+  --el-offset DEG       the pointing offset of the elevation, -90..90
+                        (default: 0)
 )" + kHelp},
 
         {"home-show", "the main fields of a home data file",
@@ -278,6 +295,17 @@ opened 1, a home file that cannot track 2.
                         precise: the ERFA ephemeris; standard: the classic
                         theory, Doppler off by up to about 50 m/s
                         (default: precise; --precise is the same)
+  --move-in any|tx|A-B  when auto tracking may move the antenna: any time, in
+                        the home station's transmit periods (the home file's
+                        period and sequence), or in UTC seconds A to B of each
+                        minute, 0..59 (55-5 runs over the full minute); outside
+                        them the motors are held stopped, stops are never held
+                        (default: any)
+  --horizon FILE        the home horizon mask, for --pre-position (default:
+                        none, the plain horizon)
+  --pre-position        while the source is behind the mask or below the
+                        horizon, wait where it will first clear the mask, at
+                        the mask's elevation there (default: off)
   --rot-model N         with --interface hamlib: Hamlib's rotator model,
                         1..99999 (required; rotctl -l lists them)
   --rot-file PATH|HOST:PORT

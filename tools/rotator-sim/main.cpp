@@ -5,7 +5,7 @@
 //               [--rate DEG_PER_S] [--pulses PER_DEG] [--log FILE]
 //               [--az0 DEG --az5 DEG --el0 DEG --el5 DEG] [--timeout SECONDS]
 //               [--fault silent|late|truncated|random|unplug|stall|reversed
-//                [--fault-after SECONDS] [--late-ms MS]] [--coast SECONDS] [--log-times]
+//                [--fault-after SECONDS] [--late-ms MS]] [--coast SECONDS] [--log-times] [--log-utc]
 //
 // A fault makes the box misbehave from --fault-after seconds on, so that the
 // host's handling can be rehearsed: it stops answering (the motors go on
@@ -59,6 +59,7 @@ struct Options {
     double coast = 0;           // seconds a motor runs on after a stop
     bool logTimes = false;      // a "time S.SSS" line before each motor command
     std::string log;
+    bool logUtc = false;        // each received byte stamped with the UTC time
 };
 
 // The layout is the one help2man reads for the manual page.
@@ -81,6 +82,9 @@ Options:
   --el0 DEG, --el5 DEG  the analog box's elevation at 0 V and +5 V (default: 0,
                         90)
   --log FILE            log every byte received and every reply (default: none)
+  --log-utc             end each received byte's log line with " @ " and the
+                        UTC time it came, milliseconds since 1970 (default:
+                        off)
   --timeout SECONDS     quit by itself after this time (default: never)
   --fault silent|late|truncated|random|unplug|stall|reversed
                         misbehave: stop answering (the motors still obey),
@@ -126,6 +130,10 @@ Options Parse(int argc, char** argv) {
         if (flag == "--version" || flag == "-v") {
             std::printf("korvo-rotator-sim %s\n", korvo::KorvoVersion());
             std::exit(0);
+        }
+        if (flag == "--log-utc") {
+            o.logUtc = true;
+            continue;
         }
         if (flag == "--log-times") {
             o.logTimes = true;
@@ -371,7 +379,13 @@ int main(int argc, char** argv) {
             // Motor commands carry the time they came, for the inhibit checks.
             if (log && opt.logTimes && (buf[i] == 0x08 || buf[i] == 0x09 || buf[i] == 0x0A || (buf[i] >= 0x10 && buf[i] <= 0x12)))
                 std::fprintf(log, "time %.3f\n", elapsed);
-            if (log) std::fprintf(log, "rx 0x%02X\n", buf[i]);
+            if (log && opt.logUtc)
+                std::fprintf(log, "rx 0x%02X @ %lld\n", buf[i],
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        std::chrono::system_clock::now().time_since_epoch())
+                                                        .count()));
+            else if (log)
+                std::fprintf(log, "rx 0x%02X\n", buf[i]);
             auto reply = box.Receive(buf[i]);
             if (reply.empty()) continue;
             if (faultOn) {
