@@ -9,6 +9,7 @@
 #include "core/atomicfile.h"
 #include "core/azelfile.h"
 #include "core/emefigures.h"
+#include "core/remotesettings.h"
 #include "core/services.h"
 #include "core/state.h"
 
@@ -117,6 +118,7 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
     ReceiverNoiseK = DefaultReceiverNoiseK;
     AzelFileEnabled = false;
     RotatorLink = TRotatorLink{};
+    RemoteSettings = TRemoteSettings{};
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
     std::string text;
@@ -156,6 +158,8 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             else damaged = true;
         } else if (IsLinkKey(key)) {
             if (!ReadLinkKey(key, value, RotatorLink)) damaged = true;
+        } else if (const auto remote = ReadRemoteKey(key, value)) {
+            if (!*remote) damaged = true;
         } else {
             unknownLines.push_back(trimmed);
         }
@@ -183,6 +187,7 @@ bool SaveAppSettings(const std::string& path) {
         text += std::string(DeviceKey) + "=" + link.Device + "\n";
         text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
     }
+    text += RemoteSettingsText();
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;
     if (WriteFileAtomically(path, text, error)) return true;

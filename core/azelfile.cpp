@@ -19,27 +19,6 @@ bool AzelFileEnabled = false;
 
 namespace {
 
-// The records the extra computations use beyond those of TSharedWorkGuard.
-class AzelWorkGuard {
-public:
-    AzelWorkGuard() : path_(PathFigures), julian_(JulianState), elements_(PlanetElements), planet_(PlanetPos) {}
-    ~AzelWorkGuard() {
-        PathFigures = path_;
-        JulianState = julian_;
-        PlanetElements = elements_;
-        PlanetPos = planet_;
-    }
-    AzelWorkGuard(const AzelWorkGuard&) = delete;
-    AzelWorkGuard& operator=(const AzelWorkGuard&) = delete;
-
-private:
-    TSharedWorkGuard shared_;
-    TPathFigures path_;
-    TJulianState julian_;
-    TPlanetElements elements_;
-    TPlanetPosition planet_;
-};
-
 // Sets the clock fields to `base` moved by whole minutes, with the date carry.
 void ClockAtMinutes(const TClockState& base, int32_t minutes) {
     int32_t year = base.Year, month = base.Month, day = base.Day, hour = base.Hour, minute = base.Minute;
@@ -92,7 +71,7 @@ TAzelFigures ComputeAzelFigures() {
     f.DxSelected = DxStation.DxSelected;
     f.Transmit = HomeStation.SequenceShown == "Y" && PeriodSynced && now.TxPhase == 1;
 
-    const AzelWorkGuard keep;
+    const TFiguresWorkGuard keep;
     // Rates from the Dopplers a minute either side.
     ClockAtMinutes(now, -1);
     ComputeFor(1);

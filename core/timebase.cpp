@@ -1,6 +1,7 @@
 #include "core/timebase.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -245,23 +246,6 @@ void UtcToLocal(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int3
     ShiftToZone(year, month, day, hour, minute, HomeStation.UtcZone, HomeStation.SummerTime == 1);
 }
 
-int64_t InstantMs(const ClockReading& r) {
-    return ((DaysFromCivil(r.Year, r.Month, r.Day) * 24 + r.Hour) * 60 + r.Minute) * 60000LL + r.Second * 1000LL +
-           r.Millisecond;
-}
-
-// The transmit/receive cycle of each TxPeriod, in seconds: the first period
-// starts at its beginning, the second half way through. Every cycle divides
-// a day, so the boundaries fall on the same UTC times every day.
-int64_t TxCycleSeconds(int32_t txPeriod) {
-    switch (txPeriod) {
-        case 0: return 60;
-        case 1: return 120;
-        case 2: return 240;
-        case 3: return 300;
-        default: return 0;
-    }
-}
 
 // A new period starts when a boundary was crossed since the last tick,
 // whatever the tick length; on the first tick (at start, or after the period
@@ -279,9 +263,7 @@ void StepTxPeriod(int64_t nowMs) {
     const int64_t nowHalf = FloorDiv(nowMs, half);
     const bool crossed = haveLast ? nowHalf > FloorDiv(lastMs, half) : nowMs - nowHalf * half < 1000;
     if (!crossed) return;
-    int32_t phase = (nowHalf % 2 == 0) ? 1 : 2;
-    if (HomeStation.TxSequence == 2) phase = 3 - phase;
-    c.TxPhase = phase;
+    c.TxPhase = TxPhaseOfHalf(nowHalf, HomeStation.TxSequence);
     PeriodSynced = c.SyncedAtLastTick = true;
 }
 
@@ -332,9 +314,49 @@ ClockReading WithTime(ClockReading r, int32_t year, int32_t month, int32_t day, 
 
 }  // namespace
 
-THomeClock ReadHomeClock() {
-    const ClockReading now = Clock().Now();
-    FollowSystemOffset(now);
+int64_t InstantMs(const ClockReading& r) {
+    return ((DaysFromCivil(r.Year, r.Month, r.Day) * 24 + r.Hour) * 60 + r.Minute) * 60000LL + r.Second * 1000LL +
+           r.Millisecond;
+}
+
+ClockReading ReadingAtMs(int64_t ms) {
+    using namespace std::chrono;
+    const int64_t days = FloorDiv(ms, 86400000);
+    const int64_t inDay = ms - days * 86400000;
+    const year_month_day date{sys_days{std::chrono::days{days}}};
+    ClockReading r;
+    r.Year = static_cast<uint16_t>(int(date.year()));
+    r.Month = static_cast<uint16_t>(unsigned(date.month()));
+    r.Day = static_cast<uint16_t>(unsigned(date.day()));
+    r.Hour = static_cast<uint16_t>(inDay / 3600000);
+    r.Minute = static_cast<uint16_t>(inDay / 60000 % 60);
+    r.Second = static_cast<uint16_t>(inDay / 1000 % 60);
+    r.Millisecond = static_cast<uint16_t>(inDay % 1000);
+    return r;
+}
+
+// The first period starts at the cycle's beginning, the second half way
+// through. Every cycle divides a day, so the boundaries fall on the same UTC
+// times every day.
+int64_t TxCycleSeconds(int32_t txPeriod) {
+    switch (txPeriod) {
+        case 0: return 60;
+        case 1: return 120;
+        case 2: return 240;
+        case 3: return 300;
+        default: return 0;
+    }
+}
+
+int32_t TxPhaseOfHalf(int64_t halfIndex, int32_t txSequence) {
+    const int32_t phase = (halfIndex % 2 == 0) ? 1 : 2;
+    return txSequence == 2 ? 3 - phase : phase;
+}
+
+namespace {
+
+// The home clock from one reading of the computer clock, nothing remembered.
+THomeClock HomeClockOf(const ClockReading& now) {
     THomeClock out{now, now};
     int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
     if (HomeStation.ClockMode == "U") {
@@ -347,9 +369,20 @@ THomeClock ReadHomeClock() {
     out.Local = WithTime(now, y, mo, d, h, mi);
     LocalToUtc(y, mo, d, h, mi);
     out.Utc = WithTime(now, y, mo, d, h, mi);
-    ReportZoneMismatch(now);
     return out;
 }
+
+}  // namespace
+
+THomeClock ReadHomeClock() {
+    const ClockReading now = Clock().Now();
+    FollowSystemOffset(now);
+    const THomeClock out = HomeClockOf(now);
+    if (HomeStation.ClockMode != "U") ReportZoneMismatch(now);
+    return out;
+}
+
+THomeClock PeekHomeClock() { return HomeClockOf(Clock().Now()); }
 
 void ComputeClockFields() {
     ClockState.UtHours = ClockState.Hour + ClockState.Minute / 60.0L + ClockState.Second / 3600.0L;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/planets.h"
 #include "core/skytable.h"
 #include "core/state.h"
 
@@ -49,6 +50,28 @@ private:
     int32_t skyTemperature_, skyX_, skyY_;
     ext skyRa_, skyDec_;
     std::string skyText_;
+};
+
+// For whole extra computations (ComputeSourceAndPath, the planet routine):
+// the path figures and planet records as well as those of TSharedWorkGuard.
+class TFiguresWorkGuard {
+public:
+    TFiguresWorkGuard() : path_(PathFigures), julian_(JulianState), elements_(PlanetElements), planet_(PlanetPos) {}
+    ~TFiguresWorkGuard() {
+        PathFigures = path_;
+        JulianState = julian_;
+        PlanetElements = elements_;
+        PlanetPos = planet_;
+    }
+    TFiguresWorkGuard(const TFiguresWorkGuard&) = delete;
+    TFiguresWorkGuard& operator=(const TFiguresWorkGuard&) = delete;
+
+private:
+    TSharedWorkGuard shared_;
+    TPathFigures path_;
+    TJulianState julian_;
+    TPlanetElements elements_;
+    TPlanetPosition planet_;
 };
 
 }  // namespace korvo

@@ -14,6 +14,7 @@
 #include "core/updatenow.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/hamlibopts.h"
+#include "tools/cli/trackcommon.h"
 #include "tracking/autotracker.h"
 #include "tracking/hamlibtracklink.h"
 #include "tracking/rotatordrive.h"
@@ -24,6 +25,8 @@ namespace korvo::cli {
 namespace {
 
 constexpr int kExitSilentBox = 3;
+
+}  // namespace
 
 // A home record that cannot track is refused before any motor turns. A
 // Hamlib rotator reports its position at the Digital poll interval and needs
@@ -59,6 +62,8 @@ void ComputeSource() {
     TSourceFigures f;
     if (ComputeSourceFigures(SourceIndex, f)) PlanetAimToPathFigures();
 }
+
+namespace {
 
 // What the rotator core tells the operator, on stderr under the command's
 // name, one line each (a window's line breaks become "; ").
