@@ -4,7 +4,12 @@
 
 #include <QTimer>
 
+#include "core/services.h"
 #include "core/updatenow.h"
+#include "main/dopplerpanel.h"
+#if HAVE_KORVO_TRACKING
+#include "tracking/serialsetupwindow_rig.h"
+#endif
 #include "planning/stationdb.h"
 #include "widgets/screens.h"
 
@@ -42,11 +47,33 @@ AppWindows::AppWindows() {
 #if HAVE_KORVO_TRACKING
     AutoTrack = std::make_unique<TAutoTrack>();
     ComScreen = std::make_unique<TComScreen>(&AutoTrack->Drive);
+    WireDoppler();
 #endif
 }
 
+#if HAVE_KORVO_TRACKING
+void AppWindows::WireDoppler() {
+    Doppler = std::make_unique<RigDoppler>();
+    TDopplerHooks& h = General->Doppler->Hooks;
+    RigDoppler* d = Doppler.get();
+    h.SwitchOn = [d] { return d->SwitchOn(); };
+    h.SwitchOff = [d] { d->SwitchOff(); };
+    h.Tick = [d] { d->Tick(); };
+    h.DialChanged = [d] { d->DialChanged(); };
+    h.Status = [d] { return d->Status(); };
+    General->Doppler->Refresh();
+    // A new radio set-up restarts a running correction.
+    ComScreen->RigSetup->Changed = [d] {
+        if (!d->On()) return;
+        d->SwitchOff();
+        if (const std::string error = d->SwitchOn(); !error.empty()) Messages().Warning(error);
+    };
+}
+#endif
+
 AppWindows::~AppWindows() {
 #if HAVE_KORVO_TRACKING
+    General->Doppler->Hooks = TDopplerHooks{};
     // Quitting never leaves a motor running.
     AutoTrack->StopMotorsIfRunning();
 #endif

@@ -16,6 +16,7 @@
 #endif
 #if HAVE_KORVO_TRACKING
 #include "tracking/autotrackwindow.h"
+#include "tracking/hamlibdoppler.h"
 #include "tracking/serialsetupwindow.h"
 #endif
 
@@ -44,8 +45,11 @@ struct AppWindows {
     std::unique_ptr<TForm9> Form9;  // tracking sources
 #endif
 #if HAVE_KORVO_TRACKING
+    void WireDoppler();
     std::unique_ptr<TAutoTrack> AutoTrack;
     std::unique_ptr<TComScreen> ComScreen;  // owns the serial port; goes first, stopping motors
+    // The radio's Doppler correction, run by the main window's Doppler panel.
+    std::unique_ptr<RigDoppler> Doppler;
 #endif
 };
 

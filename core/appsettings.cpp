@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "core/atomicfile.h"
@@ -26,6 +27,13 @@ constexpr const char* InterfaceKey = "RotatorInterface";
 constexpr const char* ModelKey = "HamlibModel";
 constexpr const char* DeviceKey = "HamlibDevice";
 constexpr const char* SpeedKey = "HamlibSpeed";
+constexpr const char* RigModelKey = "RigModel";
+constexpr const char* RigDeviceKey = "RigDevice";
+constexpr const char* RigSpeedKey = "RigSpeed";
+constexpr const char* DopplerModeKey = "DopplerMode";
+constexpr const char* DialKey = "DopplerDialHz";
+constexpr const char* LockKey = "DopplerLock";
+constexpr const char* EveryKey = "DopplerEverySeconds";
 
 // key=value lines of keys this version does not know, kept for the next save.
 std::vector<std::string> unknownLines;
@@ -39,12 +47,20 @@ std::string Trim(const std::string& s) {
 
 const char* ModeText(EphemerisMode m) { return m == EphemerisMode::Precise ? "Precise" : "Standard"; }
 
-// Kelvin in 0..MaxReceiverNoiseK, a plain decimal number.
-bool ParseReceiverNoise(const std::string& value, ext& out) {
+// A plain decimal number.
+bool ParseDecimal(const std::string& value, ext& out) {
     double v = 0;
     const char* end = value.data() + value.size();
     const auto [ptr, ec] = std::from_chars(value.data(), end, v, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || !(v >= 0 && v <= static_cast<double>(MaxReceiverNoiseK))) return false;
+    if (ec != std::errc() || ptr != end) return false;
+    out = v;
+    return true;
+}
+
+// Kelvin in 0..MaxReceiverNoiseK, a plain decimal number.
+bool ParseReceiverNoise(const std::string& value, ext& out) {
+    ext v = 0;
+    if (!ParseDecimal(value, v) || !(v >= 0 && v <= MaxReceiverNoiseK)) return false;
     out = v;
     return true;
 }
@@ -91,33 +107,95 @@ bool IsLinkKey(const std::string& key) {
     return key == InterfaceKey || key == ModelKey || key == DeviceKey || key == SpeedKey;
 }
 
-}  // namespace
-
-TRotatorLink RotatorLink;
-
-std::string CheckRotatorModel(int64_t model) {
-    if (model >= 1 && model <= 99999) return {};
-    return "The Hamlib rotator model must be a number from 1 to 99999";
+// Reads one key of the radio's Doppler correction; false when the value is
+// not usable, nullopt when the key is not one of them.
+std::optional<bool> ReadRigKey(const std::string& key, const std::string& value, TRigDoppler& rig) {
+    int64_t n = 0;
+    ext v = 0;
+    if (key == RigModelKey) {
+        if (!WholeNumber(value, n) || !CheckRigModel(n).empty()) return false;
+        rig.Model = int32_t(n);
+    } else if (key == RigDeviceKey) {
+        if (!CheckRigDevice(value).empty()) return false;
+        rig.Device = value;
+    } else if (key == RigSpeedKey) {
+        if (!WholeNumber(value, n) || !CheckRigSpeed(n).empty()) return false;
+        rig.Speed = int32_t(n);
+    } else if (key == DopplerModeKey) {
+        const auto mode = ParseDopplerMode(value);
+        if (!mode) return false;
+        rig.Mode = *mode;
+    } else if (key == DialKey) {
+        if (!ParseDecimal(value, v) || !CheckDialHz(v).empty()) return false;
+        rig.DialHz = v;
+    } else if (key == LockKey) {
+        if (value != "On" && value != "Off") return false;
+        rig.Locked = value == "On";
+    } else if (key == EveryKey) {
+        if (!ParseDecimal(value, v) || !CheckDopplerEvery(v).empty()) return false;
+        rig.EverySeconds = v;
+    } else {
+        return std::nullopt;
+    }
+    return true;
 }
 
-std::string CheckRotatorDevice(const std::string& device) {
-    if (device.size() > 200) return "The rotator device name is longer than 200 characters";
+std::string RigText(const TRigDoppler& rig) {
+    const TRigDoppler none;
+    std::string text;
+    if (rig.Model != none.Model || !rig.Device.empty() || rig.Speed != none.Speed) {
+        text += std::string(RigModelKey) + "=" + std::to_string(rig.Model) + "\n";
+        text += std::string(RigDeviceKey) + "=" + rig.Device + "\n";
+        text += std::string(RigSpeedKey) + "=" + std::to_string(rig.Speed) + "\n";
+    }
+    if (rig.Mode != none.Mode) text += std::string(DopplerModeKey) + "=" + DopplerModeWord(rig.Mode) + "\n";
+    if (rig.DialHz != none.DialHz) text += std::string(DialKey) + "=" + PlainNumberText(rig.DialHz) + "\n";
+    if (rig.Locked) text += std::string(LockKey) + "=On\n";
+    if (rig.EverySeconds != none.EverySeconds)
+        text += std::string(EveryKey) + "=" + PlainNumberText(rig.EverySeconds) + "\n";
+    return text;
+}
+
+std::string CheckModel(int64_t model, const char* what) {
+    if (model >= 1 && model <= 99999) return {};
+    return std::string("The Hamlib ") + what + " model must be a number from 1 to 99999";
+}
+
+std::string CheckDevice(const std::string& device, const char* what) {
+    if (device.size() > 200) return std::string("The ") + what + " device name is longer than 200 characters";
     for (unsigned char c : device)
-        if (c < 0x20 || c == 0x7f) return "The rotator device name holds a control character";
+        if (c < 0x20 || c == 0x7f) return std::string("The ") + what + " device name holds a control character";
     return {};
 }
 
-std::string CheckRotatorSpeed(int64_t speed) {
+std::string CheckSpeed(int64_t speed, const char* what) {
     if (speed == 0 || (speed >= 50 && speed <= 4000000)) return {};
-    return "The rotator serial speed must be 0 (the model's own) or 50 to 4000000";
+    return std::string("The ") + what + " serial speed must be 0 (the model's own) or 50 to 4000000";
 }
+
+}  // namespace
+
+TRotatorLink RotatorLink;
+TRigDoppler RigDopplerSettings;
+
+const char* EphemerisCaption(EphemerisMode mode) {
+    return mode == EphemerisMode::Precise ? "Precise Ephemeris" : "Classic Theory (Doppler \u00b150 m/s)";
+}
+
+std::string CheckRotatorModel(int64_t model) { return CheckModel(model, "rotator"); }
+std::string CheckRotatorDevice(const std::string& device) { return CheckDevice(device, "rotator"); }
+std::string CheckRotatorSpeed(int64_t speed) { return CheckSpeed(speed, "rotator"); }
+std::string CheckRigModel(int64_t model) { return CheckModel(model, "rig"); }
+std::string CheckRigDevice(const std::string& device) { return CheckDevice(device, "radio"); }
+std::string CheckRigSpeed(int64_t speed) { return CheckSpeed(speed, "radio"); }
 
 AppSettingsStatus LoadAppSettings(const std::string& path) {
     unknownLines.clear();
-    Ephemeris = EphemerisMode::Standard;
+    Ephemeris = EphemerisMode::Precise;
     ReceiverNoiseK = DefaultReceiverNoiseK;
     AzelFileEnabled = false;
     RotatorLink = TRotatorLink{};
+    RigDopplerSettings = TRigDoppler{};
     RemoteSettings = TRemoteSettings{};
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
@@ -158,6 +236,8 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             else damaged = true;
         } else if (IsLinkKey(key)) {
             if (!ReadLinkKey(key, value, RotatorLink)) damaged = true;
+        } else if (const auto read = ReadRigKey(key, value, RigDopplerSettings)) {
+            if (!*read) damaged = true;
         } else if (const auto remote = ReadRemoteKey(key, value)) {
             if (!*remote) damaged = true;
         } else {
@@ -187,6 +267,7 @@ bool SaveAppSettings(const std::string& path) {
         text += std::string(DeviceKey) + "=" + link.Device + "\n";
         text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
     }
+    text += RigText(RigDopplerSettings);
     text += RemoteSettingsText();
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;

@@ -2,12 +2,15 @@
 // small key=value file of their own in the working folder. Today it holds
 // the choice of ephemeris ("Ephemeris=Standard" or "Ephemeris=Precise"), the
 // receiver noise temperature ("ReceiverNoiseK=80", kelvin, 0..5000), the
-// azel.dat switch ("AzelFile=Off" or "AzelFile=On") and the Hamlib rotator
-// link.
+// azel.dat switch ("AzelFile=Off" or "AzelFile=On"), the Hamlib rotator
+// link and the radio's Doppler correction.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "core/doppler.h"
+#include "core/state.h"
 
 namespace korvo {
 
@@ -30,6 +33,26 @@ std::string CheckRotatorModel(int64_t model);
 std::string CheckRotatorDevice(const std::string& device);
 std::string CheckRotatorSpeed(int64_t speed);
 
+// How the windows name the ephemeris choice: "Precise Ephemeris", or the
+// standard theory for what it is, "Classic Theory (Doppler ±50 m/s)".
+const char* EphemerisCaption(EphemerisMode mode);
+
+// The radio whose frequencies the Doppler correction sets, through Hamlib,
+// and how. Whether the correction runs is not kept: it starts switched off.
+struct TRigDoppler {
+    int32_t Model = 1;      // RigModel: Hamlib's rig model number
+    std::string Device;     // RigDevice: serial device path, or host:port for model 2
+    int32_t Speed = 0;      // RigSpeed: serial bits per second, 0 = the model's own
+    DopplerMode Mode = DopplerMode::Echo;  // DopplerMode: off, dx, echo or cfom
+    ext DialHz = 0;         // DopplerDialHz: the dial, in an amateur band; 0 = not chosen yet
+    bool Locked = false;    // DopplerLock=On: the radio's knob does not move the dial
+    ext EverySeconds = 1;   // DopplerEverySeconds: 0.5..60
+};
+extern TRigDoppler RigDopplerSettings;
+std::string CheckRigModel(int64_t model);
+std::string CheckRigDevice(const std::string& device);
+std::string CheckRigSpeed(int64_t speed);
+
 enum class AppSettingsStatus {
     Loaded,   // read; every known key had a valid value
     Missing,  // no file: the defaults stand, nothing is said
@@ -37,8 +60,8 @@ enum class AppSettingsStatus {
 };
 
 // Reads the file into the shared state (Ephemeris, ReceiverNoiseK,
-// AzelFileEnabled, RotatorLink). Values missing from the file or not
-// understood keep their defaults (the standard ephemeris, 80 K, no azel.dat,
+// AzelFileEnabled, RotatorLink, RigDopplerSettings). Values missing from the file or not
+// understood keep their defaults (the precise ephemeris, 80 K, no azel.dat,
 // no Hamlib rotator);
 // a damaged file is reported once through Messages().Warning. Unknown keys
 // are remembered and written back by the next save.

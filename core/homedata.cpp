@@ -327,14 +327,15 @@ HomeDataReadResult ReadHomeDataRecord(const std::string& path) {
     HomeDataReadResult r;
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
+    // A file that is there but cannot be read is reported with its reason, not as missing.
     if (!fs::is_regular_file(st)) {
-        r.Status = HomeDataReadStatus::NotFound;
+        r.Status = fs::exists(st) ? HomeDataReadStatus::ReadError : HomeDataReadStatus::NotFound;
         r.Error = ec ? ec.message() : std::string("not a regular file");
         return r;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        r.Status = HomeDataReadStatus::NotFound;
+        r.Status = HomeDataReadStatus::ReadError;
         r.Error = std::strerror(errno);
         return r;
     }

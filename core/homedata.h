@@ -99,7 +99,7 @@ void RecordToShared(const HomeDataRecord& record);
 // ---- files without messages or shared state (tools, tests) ----
 enum class HomeDataReadStatus {
     Ok,
-    NotFound,  // the file could not be opened
+    NotFound,  // no file of that name (a file that cannot be read is a ReadError)
     BadSize,   // empty, or not a whole number of records
     ReadError,
 };

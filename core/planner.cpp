@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/doppler.h"
 #include "core/emefigures.h"
 #include "core/ephemeris.h"
 #include "core/interpolation.h"
@@ -19,7 +20,6 @@ namespace korvo {
 
 namespace {
 
-constexpr ext SpeedOfLight = 3e8L;
 constexpr int64_t MinutesPerDay = 1440;
 constexpr const char* MonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -276,11 +276,11 @@ private:
         const ext homeElevation = StartMoonView(homeLat_, homeLon_);
         if (!(std::trunc(RadToDeg2(homeElevation)) > in_.MinHomeElevation)) return false;
         f.Home = FinishMoonView();
-        f.HomeEcho = 2 * f.Home.RangeRate * Frequency / SpeedOfLight;
+        f.HomeEcho = DopplerShiftHz(2 * f.Home.RangeRate, -Frequency);
         if (in_.DxSelected) {
             f.Dx = ViewMoonFrom(dxLat_, dxLon_);
             if (!(RadToDeg2(f.Dx.TopoElevation) > in_.MinDxElevation)) return false;
-            f.DxEcho = (f.Home.RangeRate + f.Dx.RangeRate) * Frequency / SpeedOfLight;
+            f.DxEcho = DopplerShiftHz(f.Home.RangeRate + f.Dx.RangeRate, -Frequency);
             f.Spatial = SpatialOffsetFrom(f.Home.Parallactic, f.Dx.Parallactic);
             // Whole degrees, halves to the even neighbour.
             if (std::rint(std::fabs(f.Spatial)) > in_.MaxSpatialOffset) return false;

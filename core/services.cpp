@@ -125,6 +125,14 @@ bool RecordingMessageService::Confirm(const std::string& text) {
     return a == 'Y' || a == 'y';
 }
 
+IMessageService::Answer RecordingMessageService::Ask(const std::string& text) {
+    log.push_back({'A', text});
+    if (answers.empty()) return Answer::Cancel;
+    const char a = answers.front();
+    answers.erase(answers.begin());
+    return a == 'Y' || a == 'y' ? Answer::Yes : a == 'N' || a == 'n' ? Answer::No : Answer::Cancel;
+}
+
 IMessageService& Messages() { return *currentMessages; }
 void SetMessageService(IMessageService* s) { currentMessages = s ? s : &stderrMessages; }
 

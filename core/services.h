@@ -77,9 +77,16 @@ void SetTimeZoneQuery(ITimeZoneQuery* q);  // nullptr restores the system query
 // Modal message boxes. Texts are the system's own; "\r" separates lines.
 class IMessageService {
 public:
+    enum class Answer { Yes, No, Cancel };
     virtual ~IMessageService() = default;
     // Confirmation with Yes and No buttons; true for Yes.
     virtual bool Confirm(const std::string& text) = 0;
+    // A question with Yes, No and Cancel; closing the box is Cancel. Without
+    // a box of its own a service answers Cancel, which changes nothing.
+    virtual Answer Ask(const std::string& text) {
+        (void)text;
+        return Answer::Cancel;
+    }
     virtual void Warning(const std::string& text) = 0;      // OK button
     virtual void Information(const std::string& text) = 0;  // OK button
     virtual void Error(const std::string& text) = 0;        // the standard error box
@@ -103,14 +110,17 @@ public:
 class RecordingMessageService : public IMessageService {
 public:
     struct Entry {
-        char kind;  // 'C' confirm, 'W' warning, 'I' information, 'E' error
+        char kind;  // 'C' confirm, 'A' ask, 'W' warning, 'I' information, 'E' error
         std::string text;
     };
     bool Confirm(const std::string& text) override;
+    Answer Ask(const std::string& text) override;
     void Warning(const std::string& text) override { log.push_back({'W', text}); }
     void Information(const std::string& text) override { log.push_back({'I', text}); }
     void Error(const std::string& text) override { log.push_back({'E', text}); }
-    std::string answers;  // 'Y' or 'N' per confirmation, taken in order; empty answers No
+    // 'Y' or 'N' per confirmation, 'Y', 'N' or 'C' per question, taken in
+    // order; with none left a confirmation is No and a question Cancel.
+    std::string answers;
     std::vector<Entry> log;
 };
 

@@ -37,7 +37,7 @@ bool AutoTrackScreenActive = false;
 bool PlanetChosen = false;
 bool SexagesimalDisplay = false;
 bool DistanceInKm = true;
-EphemerisMode Ephemeris = EphemerisMode::Standard;
+EphemerisMode Ephemeris = EphemerisMode::Precise;
 
 const TBand BandTable[9] = {
     {1, -50000000.0L},   {2, -144000000.0L},  {3, -432000000.0L},
@@ -167,7 +167,7 @@ void ResetSharedState() {
     PlanetChosen = false;
     SexagesimalDisplay = false;
     DistanceInKm = true;
-    Ephemeris = EphemerisMode::Standard;
+    Ephemeris = EphemerisMode::Precise;
 }
 
 }  // namespace korvo

@@ -1,6 +1,7 @@
 #include "core/updatenow.h"
 
 #include "core/catalogue.h"
+#include "core/doppler.h"
 #include "core/emefigures.h"
 #include "core/ephemeris.h"
 #include "core/moonview.h"
@@ -9,8 +10,6 @@
 namespace korvo {
 
 namespace {
-
-constexpr ext SpeedOfLight = 300000000.0L;
 
 inline void ObserveFromHome() {
     StationLatitude = HomeLatitude;
@@ -74,8 +73,9 @@ void ComputeSourceAndPath() {
         p.DxAzimuth = dx.Azimuth;
         p.DxRangeRate = dx.RangeRate;
 
-        p.DxDoppler = (p.HomeRangeRate + p.DxRangeRate) * Frequency / SpeedOfLight;
-        p.HomeEchoDoppler = 2 * p.HomeRangeRate * Frequency / SpeedOfLight;
+        // Frequency is stored negative.
+        p.DxDoppler = DopplerShiftHz(p.HomeRangeRate + p.DxRangeRate, -Frequency);
+        p.HomeEchoDoppler = DopplerShiftHz(2 * p.HomeRangeRate, -Frequency);
     }
 
     p.PointAxis1Deg = RadToDeg2(p.HomeAzimuth);

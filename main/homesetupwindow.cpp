@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 #include "core/appsettings.h"
 #include "core/azelfile.h"
@@ -15,6 +16,7 @@
 #include "core/homesave.h"
 #include "core/state.h"
 #include "core/timebase.h"
+#include "widgets/fieldedit.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
@@ -33,41 +35,52 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto whole = [this] {
+    // Degrees, minutes and seconds: what a field may hold is what the home
+    // data loader takes, checked on the record as it would be saved.
+    auto whole = [this](int32_t HomeDataRecord::*field, const char* name) {
         auto* e = new NumEdit(this);
         e->setDecimals(0);
-        e->setRange(0, 180);
+        // Only what an integer holds: the rest (a sign, 91°, 60') is the loader's to refuse.
+        e->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        e->setFieldName(QString::fromLatin1(name));
         e->setFixedWidth(44);
+        e->setCheck([field](ext v) {
+            return HomeChangeRefused([&](HomeDataRecord& r) { r.*field = int32_t(std::lround(double(v))); });
+        });
         connect(e, &NumEdit::valueChanged, this, [this, e] { PBNumEditChange(e); });
         return e;
     };
-    auto letter = [this] {
-        auto* e = new QLineEdit(this);
+    auto letter = [this](const char* letters, const char* what) {
+        auto* e = new FieldEdit(this);
         e->setMaxLength(1);
         e->setFixedWidth(28);
         e->setAlignment(Qt::AlignCenter);
+        e->setTextCheck(LetterCheck(QString::fromLatin1(letters), what));
         return e;
     };
-    PBNumEdit4 = whole();
-    PBNumEdit1 = whole();
-    PBNumEdit2 = whole();
-    Edit4 = letter();
-    PBNumEdit3 = whole();
-    PBNumEdit5 = whole();
-    PBNumEdit6 = whole();
-    Edit8 = letter();
-    Edit9 = new QLineEdit(this);
+    PBNumEdit4 = whole(&HomeDataRecord::LatDeg, "the latitude degrees");
+    PBNumEdit1 = whole(&HomeDataRecord::LatMin, "the latitude minutes");
+    PBNumEdit2 = whole(&HomeDataRecord::LatSec, "the latitude seconds");
+    Edit4 = letter("NS", "latitude");
+    PBNumEdit3 = whole(&HomeDataRecord::LonDeg, "the longitude degrees");
+    PBNumEdit5 = whole(&HomeDataRecord::LonMin, "the longitude minutes");
+    PBNumEdit6 = whole(&HomeDataRecord::LonSec, "the longitude seconds");
+    Edit8 = letter("EW", "longitude");
+    Edit9 = new FieldEdit(this);
     Edit9->setMaxLength(8);
-    Edit10 = new QLineEdit(this);
+    Edit10 = new FieldEdit(this);
     Edit10->setMaxLength(15);
     PBNumEdit7 = new NumEdit(this);
     // Quarter-hour zones (+5.75) need two places; the range is the record's.
     PBNumEdit7->setDecimals(2);
     PBNumEdit7->setRange(double(-MaxZoneHours), double(MaxZoneHours));
+    PBNumEdit7->setFieldName(QStringLiteral("the UTC zone"));
+    PBNumEdit7->setCheck([](ext v) { return HomeChangeRefused([v](HomeDataRecord& r) { r.UtcZone = v; }); });
     PBNumEdit7->setFixedWidth(54);
     PBNumEdit8 = new NumEdit(this);
     PBNumEdit8->setDecimals(2);
     PBNumEdit8->setRange(0, 360);
+    PBNumEdit8->setFieldName(QStringLiteral("the beam width"));
     PBNumEdit8->setFixedWidth(60);
 
     auto button = [this](const QString& caption, const QString& hint) {
@@ -83,12 +96,14 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     BitBtn4 = button(QStringLiteral("First "), QStringLiteral("Tx Period"));
     BitBtn9 = button(QStringLiteral("Sequence On"), QStringLiteral("Sequence display on/off"));
     BitBtn8 = button(QStringLiteral("Az/El  Mount"), QStringLiteral("Az/El or Polar Mount"));
-    EphemerisButton = button(QStringLiteral("Standard Ephemeris"),
-                             QStringLiteral("Moon and sun from the standard theory or from the precise "
-                                            "ephemeris (no refraction in either)"));
+    EphemerisButton = button(QString::fromUtf8(EphemerisCaption(Ephemeris)),
+                             QStringLiteral("Moon and sun from the precise ephemeris, or from the classic "
+                                            "theory, whose Doppler is off by up to about 50 m/s (no refraction "
+                                            "in either)"));
     ReceiverNoiseEdit = new NumEdit(this);
     ReceiverNoiseEdit->setDecimals(0);
     ReceiverNoiseEdit->setRange(0, static_cast<double>(MaxReceiverNoiseK));
+    ReceiverNoiseEdit->setFieldName(QStringLiteral("the receiver noise temperature"));
     ReceiverNoiseEdit->setFixedWidth(60);
     ReceiverNoiseEdit->setToolTip(QStringLiteral("Receiver noise temperature in kelvin, for the degradation figure"));
     AzelButton = button(QStringLiteral("azel.dat Off"),
@@ -97,8 +112,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     Panel6->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel6->setAlignment(Qt::AlignCenter);
     Panel6->setMinimumWidth(90);
+    // No default button: Enter finishes a field and never saves.
     SaveData = new QPushButton(QStringLiteral("Save as Home Data"), this);
-    SaveData->setDefault(true);
+    SaveData->setAutoDefault(false);
     CloseButton = new QPushButton(QStringLiteral("&Close"), this);
     CloseButton->setAutoDefault(false);
 
@@ -176,14 +192,19 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     outer->addLayout(g);
     outer->addLayout(b);
 
+    const std::pair<QWidget*, const char*> names[] = {
+        {PBNumEdit4, "PBNumEdit4"}, {PBNumEdit1, "PBNumEdit1"}, {PBNumEdit2, "PBNumEdit2"}, {Edit4, "Edit4"},
+        {PBNumEdit3, "PBNumEdit3"}, {PBNumEdit5, "PBNumEdit5"}, {PBNumEdit6, "PBNumEdit6"}, {Edit8, "Edit8"},
+        {Edit9, "Edit9"},           {Edit10, "Edit10"},         {PBNumEdit7, "PBNumEdit7"}, {PBNumEdit8, "PBNumEdit8"},
+        {ReceiverNoiseEdit, "ReceiverNoiseEdit"}};
+    for (const auto& [w, name] : names) w->setObjectName(QLatin1String(name));
+
     connect(PBNumEdit7, &NumEdit::valueChanged, this, [this] { PBNumEdit7Change(); });
     connect(PBNumEdit8, &NumEdit::valueChanged, this, [this] { PBNumEdit8Change(); });
-    connect(Edit4, &QLineEdit::textEdited, this, &TForm3::Edit4Enter);
-    connect(Edit8, &QLineEdit::textEdited, this, &TForm3::Edit8Enter);
-    connect(Edit4, &QLineEdit::editingFinished, this, &TForm3::FormActivate);
-    connect(Edit8, &QLineEdit::editingFinished, this, &TForm3::FormActivate);
-    connect(Edit9, &QLineEdit::textEdited, this, &TForm3::Edit9Enter);
-    connect(Edit10, &QLineEdit::textEdited, this, &TForm3::Edit10Enter);
+    connect(Edit4, &FieldEdit::taken, this, &TForm3::Edit4Enter);
+    connect(Edit8, &FieldEdit::taken, this, &TForm3::Edit8Enter);
+    connect(Edit9, &FieldEdit::taken, this, &TForm3::Edit9Enter);
+    connect(Edit10, &FieldEdit::taken, this, &TForm3::Edit10Enter);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     connect(BitBtn10, &QPushButton::clicked, this, &TForm3::BitBtn10Click);
     connect(BitBtn6, &QPushButton::clicked, this, &TForm3::BitBtn6Click);
@@ -194,7 +215,6 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     connect(BitBtn8, &QPushButton::clicked, this, &TForm3::BitBtn8Click);
     connect(EphemerisButton, &QPushButton::clicked, this, &TForm3::EphemerisClick);
     connect(ReceiverNoiseEdit, &NumEdit::valueChanged, this, [this] { ReceiverNoiseChange(); });
-    connect(ReceiverNoiseEdit, &NumEdit::editingFinished, this, &TForm3::ReceiverNoiseExit);
     connect(AzelButton, &QPushButton::clicked, this, &TForm3::AzelClick);
     connect(SaveData, &QPushButton::clicked, this, &TForm3::SaveDataClick);
     connect(CloseButton, &QPushButton::clicked, this, &TForm3::CloseButtonClick);
@@ -233,10 +253,10 @@ void TForm3::FormActivate() {
     PBNumEdit3->setValue(h.LonDeg);
     PBNumEdit5->setValue(h.LonMin);
     PBNumEdit6->setValue(h.LonSec);
-    Edit4->setText(Q(h.LatHemisphere));
-    Edit8->setText(Q(h.LonHemisphere));
-    Edit9->setText(Q(h.CallSign));
-    Edit10->setText(Q(h.Location));
+    Edit4->setTakenText(Q(h.LatHemisphere));
+    Edit8->setTakenText(Q(h.LonHemisphere));
+    Edit9->setTakenText(Q(h.CallSign));
+    Edit10->setTakenText(Q(h.Location));
     PBNumEdit8->setValue(h.BeamWidth);
     PBNumEdit7->setValue(h.UtcZone);
     BitBtn1->setText(h.SummerTime == 1 ? QStringLiteral("Summer") : QStringLiteral("Winter"));
@@ -246,13 +266,31 @@ void TForm3::FormActivate() {
     BitBtn10->setText(h.ClockMode == "U" ? QStringLiteral("UTC") : QStringLiteral("Local"));
     if (QAbstractButton* b = TxPeriodSelect->button(h.TxPeriod)) b->setChecked(true);
     BitBtn8->setText(h.MountType == 1 ? QStringLiteral("Az/El  Mount") : QStringLiteral("Polar  Mount"));
-    EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
-                                                                 : QStringLiteral("Standard Ephemeris"));
+    EphemerisButton->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
     if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
     loading_ = false;
 }
 
+std::string TForm3::HomeChangeRefused(const std::function<void(HomeDataRecord&)>& change) {
+    HomeDataRecord r = RecordFromShared();
+    // A record that is already refused (nothing loaded yet) is not this field's doing.
+    const std::string before = ImpossibleHomeField(r);
+    change(r);
+    const std::string bad = ImpossibleHomeField(r);
+    if (bad.empty() || bad == before) return {};
+    return "The home station cannot hold " + bad + ": the home data file would be refused when it is loaded";
+}
+
+namespace {
+void DeriveHomePosition() {
+    const THomeStation& h = HomeStation;
+    HomeLatitude = DmsToRadians(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere);
+    HomeLongitude = DmsToRadians(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere);
+}
+}  // namespace
+
+// A finished degree, minute or second that the loader takes.
 void TForm3::PBNumEditChange(NumEdit* e) {
     if (loading_) return;
     THomeStation& h = HomeStation;
@@ -263,15 +301,12 @@ void TForm3::PBNumEditChange(NumEdit* e) {
     else if (e == PBNumEdit3) h.LonDeg = v;
     else if (e == PBNumEdit5) h.LonMin = v;
     else if (e == PBNumEdit6) h.LonSec = v;
+    DeriveHomePosition();
 }
 
 void TForm3::PBNumEdit7Change() {
     if (loading_) return;
     HomeStation.UtcZone = PBNumEdit7->value();
-    if (!ValidZone(HomeStation.UtcZone)) {
-        HomeStation.UtcZone = 0;
-        PBNumEdit7->setValue(0);
-    }
     WorkingZone = HomeStation.UtcZone;
 }
 
@@ -279,27 +314,19 @@ void TForm3::PBNumEdit8Change() {
     if (!loading_) HomeStation.BeamWidth = PBNumEdit8->value();
 }
 
+// The letters arrive checked ("N" or "S", "E" or "W").
 void TForm3::Edit4Enter() {
-    const QString t = Edit4->text().left(1).toUpper();
-    HomeStation.LatHemisphere = (t == QStringLiteral("S") || t == QStringLiteral("N")) ? t.toStdString() : "?";
-    HomeLatitude = DmsToRadians(HomeStation.LatDeg, HomeStation.LatMin, HomeStation.LatSec, HomeStation.LatHemisphere);
-    Edit4->setText(Q(HomeStation.LatHemisphere));
+    HomeStation.LatHemisphere = Edit4->takenText().toStdString();
+    DeriveHomePosition();
 }
 
 void TForm3::Edit8Enter() {
-    const QString t = Edit8->text().left(1).toUpper();
-    if (t != QStringLiteral("E") && t != QStringLiteral("W")) {
-        HomeStation.LonHemisphere = "?";
-        Edit8->setText(QStringLiteral("?"));
-        return;
-    }
-    HomeStation.LonHemisphere = t.toStdString();
-    Edit8->setText(t);
-    HomeLongitude = DmsToRadians(HomeStation.LonDeg, HomeStation.LonMin, HomeStation.LonSec, HomeStation.LonHemisphere);
+    HomeStation.LonHemisphere = Edit8->takenText().toStdString();
+    DeriveHomePosition();
 }
 
-void TForm3::Edit9Enter() { HomeStation.CallSign = CutTo(Edit9->text().toStdString(), 8); }
-void TForm3::Edit10Enter() { HomeStation.Location = CutTo(Edit10->text().toStdString(), 15); }
+void TForm3::Edit9Enter() { HomeStation.CallSign = CutTo(Edit9->takenText().toStdString(), 8); }
+void TForm3::Edit10Enter() { HomeStation.Location = CutTo(Edit10->takenText().toStdString(), 15); }
 
 void TForm3::BitBtn1Click() {
     HomeStation.SummerTime = HomeStation.SummerTime == 0 ? 1 : 0;
@@ -364,20 +391,13 @@ void TForm3::BitBtn8Click() {
 // The ephemeris choice lives in its own settings file, not in the home record.
 void TForm3::EphemerisClick() {
     Ephemeris = Ephemeris == EphemerisMode::Precise ? EphemerisMode::Standard : EphemerisMode::Precise;
-    EphemerisButton->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
-                                                                 : QStringLiteral("Standard Ephemeris"));
+    EphemerisButton->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
     SaveAppSettings();
 }
 
 void TForm3::ReceiverNoiseChange() {
     if (loading_) return;
-    const ext v = ReceiverNoiseEdit->value();
-    if (v >= 0 && v <= MaxReceiverNoiseK) ReceiverNoiseK = v;
-}
-
-void TForm3::ReceiverNoiseExit() {
-    if (loading_) return;
-    ReceiverNoiseEdit->setValue(ReceiverNoiseK);
+    ReceiverNoiseK = ReceiverNoiseEdit->value();
     SaveAppSettings();
 }
 
@@ -387,24 +407,11 @@ void TForm3::AzelClick() {
     SaveAppSettings();
 }
 
+// The fields are in the shared record once finished; a field still being
+// typed is finished first, and a refused one saves nothing.
 void TForm3::SaveDataClick() {
-    THomeStation& h = HomeStation;
-    h.LatDeg = PBNumEdit4->intValue();
-    h.LatMin = PBNumEdit1->intValue();
-    h.LatSec = PBNumEdit2->intValue();
-    h.LonDeg = PBNumEdit3->intValue();
-    h.LonMin = PBNumEdit5->intValue();
-    h.LonSec = PBNumEdit6->intValue();
-    h.LatHemisphere = CutTo(Edit4->text().toStdString(), 1);
-    h.LonHemisphere = CutTo(Edit8->text().toStdString(), 1);
-    h.CallSign = CutTo(Edit9->text().toStdString(), 8);
-    h.Location = CutTo(Edit10->text().toStdString(), 15);
-    h.BeamWidth = PBNumEdit8->value();
-    PBNumEdit7Change();  // the zone, checked as when typed
-    HomeLatitude = DmsToRadians(h.LatDeg, h.LatMin, h.LatSec, h.LatHemisphere);
-    HomeLongitude = DmsToRadians(h.LonDeg, h.LonMin, h.LonSec, h.LonHemisphere);
-    h.SummerTime = BitBtn1->text() == QStringLiteral("Summer") ? 1 : 0;
-    // The values are taken either way; the file only on Yes.
+    for (FieldEdit* e : findChildren<FieldEdit*>())
+        if (!e->finishEditing()) return;
     ConfirmAndSaveHomeData();
 }
 

@@ -1,5 +1,7 @@
 // "Home Station Set Up": edits the home station's settings in the shared
-// record at once; "Save as Home Data" also writes the home data file.
+// record as each field is finished (Enter or leaving it), after checking that
+// the home data loader would take the record so changed; "Save as Home Data"
+// also writes the home data file, after showing what it writes and asking.
 #pragma once
 
 #include <QButtonGroup>
@@ -8,9 +10,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
+#include <string>
+
+#include "core/homedata.h"
 
 namespace korvo {
 
+class FieldEdit;
 class NumEdit;
 
 class TForm3 : public QDialog {
@@ -36,8 +43,7 @@ public:
     void BitBtn9Click();
     void BitBtn8Click();
     void EphemerisClick();
-    void ReceiverNoiseChange();  // Tr typed: used at once
-    void ReceiverNoiseExit();    // Tr left: written to the settings file
+    void ReceiverNoiseChange();  // Tr finished: used and written to the settings file
     void AzelClick();            // azel.dat on/off
     void SaveDataClick();
     void CloseButtonClick();
@@ -45,7 +51,7 @@ public:
     NumEdit *PBNumEdit4, *PBNumEdit1, *PBNumEdit2;  // latitude degrees, minutes, seconds
     NumEdit *PBNumEdit3, *PBNumEdit5, *PBNumEdit6;  // longitude degrees, minutes, seconds
     NumEdit *PBNumEdit7, *PBNumEdit8;               // UTC zone, beam width
-    QLineEdit *Edit4, *Edit8, *Edit9, *Edit10;
+    FieldEdit *Edit4, *Edit8, *Edit9, *Edit10;
     QPushButton *BitBtn1, *BitBtn10, *BitBtn6, *BitBtn5, *BitBtn4, *BitBtn9, *BitBtn8, *EphemerisButton;
     NumEdit* ReceiverNoiseEdit;  // Tr in kelvin
     QPushButton* AzelButton;
@@ -57,6 +63,10 @@ protected:
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void reject() override;  // Esc
+
+    // Why the shared home record, changed as given, could not be loaded again
+    // from its file (the loader's own checks); empty when it could.
+    static std::string HomeChangeRefused(const std::function<void(HomeDataRecord&)>& change);
 
 private:
     void ShowFrequency();

@@ -15,8 +15,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/appsettings.h"
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/planetdisplay.h"
 #include "core/planets.h"
 #include "core/services.h"
@@ -25,6 +27,7 @@
 #include "core/timebase.h"
 #include "core/updatenow.h"
 #include "main/dialogs.h"
+#include "main/dopplerpanel.h"
 #include "main/livetexts.h"
 #include "planning/stationdb.h"
 #include "widgets/grid.h"
@@ -325,8 +328,10 @@ void TGeneral::BuildUi() {
     for (QPushButton* b : {Get_File, Save_Data, BitBtn3, BitBtn2}) fl->addWidget(b);
     Panel14->setVisible(false);
 
+    Doppler = new DopplerPanel(central);
     auto* outer = new QVBoxLayout(central);
     outer->addLayout(top);
+    outer->addWidget(Doppler);
     outer->addWidget(Panel14);
     outer->addLayout(buttons);
     outer->addWidget(pg2_, 1);
@@ -414,8 +419,7 @@ void TGeneral::RelabelAxes() {
 void TGeneral::ShowFrequency() {
     Panel30->show(QString::number(static_cast<double>(std::fabs(Frequency) / 1000000.0L), 'g', 12) +
                   QStringLiteral(" MHz"));
-    EphemerisLabel->setText(Ephemeris == EphemerisMode::Precise ? QStringLiteral("Precise Ephemeris")
-                                                                : QStringLiteral("Standard Ephemeris"));
+    EphemerisLabel->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
 }
 
 void TGeneral::ClearDxTexts() {
@@ -616,7 +620,7 @@ StationTable TGeneral::DataBaseTable() const { return StationTableFromGrid(*pg2_
 void TGeneral::DXSelectClick() {
     const int row = pg2_->currentRow();
     if (row >= 0) SelectedRow = row;
-    SelectDxFromRow(DataBaseTable(), SelectedRow);
+    if (!SelectDxFromGrid(*pg2_, SelectedRow)) return;
     if (Screens().DistCalcMode == 1) Call(Screens().RefreshDistanceCalculator);
 }
 
@@ -632,7 +636,7 @@ void TGeneral::DXSelectDblClick(int row) {
 void TGeneral::HOMESelectClick() {
     const int row = pg2_->currentRow();
     if (row >= 0) SelectedRow = row;
-    SelectHomeFromRow(DataBaseTable(), SelectedRow);
+    if (!SelectHomeFromGrid(*pg2_, SelectedRow)) return;
     MainUpdate();
 }
 
@@ -646,14 +650,17 @@ void TGeneral::Panel44Click() {
 
 bool TGeneral::LoadDataBase(const QString& path) { return LoadStationGrid(path, *pg2_); }
 
+// Both imports replace the whole table: over unsaved changes they ask first,
+// and Ctrl+Z brings the table back.
 void TGeneral::Button2Click() {
-    if (QFileInfo::exists(QStringLiteral("ZELPHAR.ini"))) {
-        LoadDataBase();
-        PG2Model()->setRowCount(StationRows);
-    }
+    if (!QFileInfo::exists(QStringLiteral("ZELPHAR.ini"))) return;
+    if (!ConfirmReplacingEdits(*pg2_, "the stations of ZELPHAR.ini")) return;
+    LoadStationGrid(QStringLiteral("ZELPHAR.ini"), *pg2_, true);
+    PG2Model()->setRowCount(StationRows);
 }
 
 void TGeneral::Button1Click() {
+    if (!ConfirmReplacingEdits(*pg2_, "the stations of a workbook")) return;
     ImportWorkbookWithDialog(this, QDir::currentPath(), QStringLiteral("ZELPHAR.xls"), *pg2_);
 }
 
@@ -683,7 +690,7 @@ void TGeneral::Save_DataClick() {
     const QString file = Dialogs().SaveFile(this, QDir::currentPath());
     if (file.isEmpty()) return;
     HomeDialogFile = file;
-    SaveHomeDataAs(file.toStdString());
+    if (!HomeRecordRefused()) SaveHomeDataAs(file.toStdString());  // the dialog asked before overwriting
 }
 
 void TGeneral::BitBtn3Click() {
@@ -697,7 +704,13 @@ void TGeneral::BitBtn3Click() {
 
 void TGeneral::BitBtn2Click() { Panel14->setVisible(false); }
 
-bool TGeneral::ExitClick() { return Messages().Confirm("Are you sure you wish to Quit the Program?"); }
+// Unsaved changes of the station table are saved, dropped or keep the
+// program running, in one question that stands for the usual one.
+bool TGeneral::ExitClick() {
+    const auto* stations = qobject_cast<const StationModel*>(PG2Model());
+    if (stations && stations->hasUnsavedEdits()) return ConfirmQuitWithEdits(QStringLiteral("ZELPHAR.ini"), *pg2_);
+    return Messages().Confirm("Are you sure you wish to Quit the Program?");
+}
 
 void TGeneral::closeEvent(QCloseEvent* e) {
     if (quitting_ || ExitClick()) {

@@ -19,6 +19,7 @@ class QFileDialog;
 
 namespace korvo {
 
+class DopplerPanel;
 class GridView;
 class GridModel;
 class StationTable;
@@ -97,6 +98,7 @@ public:
     // panel), degradation, and the polarisation loss (beside the spatial offset).
     TPanel *SkyBandPanel, *DgrdPanel, *MnrPanel;
     QLabel* EphemerisLabel;
+    DopplerPanel* Doppler;  // the radio's Doppler correction
     QPushButton *FUp, *FDown, *DXSelect, *HOMESelect, *Panel44, *Button1, *Button2, *Panel3, *Panel11, *Exit;
     QFrame* Panel14;
     QPushButton *Get_File, *Save_Data, *BitBtn3, *BitBtn2;

@@ -12,6 +12,7 @@
 #include "core/locator.h"
 #include "core/planner.h"
 #include "planning/panels.h"
+#include "widgets/fieldedit.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
 
@@ -29,9 +30,11 @@ NumEdit* DmsEdit(QWidget* parent, const char* name) {
     return e;
 }
 
-QLineEdit* LetterEdit(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
+// Only the two letters of its hemisphere, taken when the field is finished.
+FieldEdit* LetterEdit(QWidget* parent, const char* name, const char* letters, const char* what) {
+    auto* e = new FieldEdit(parent);
     e->setObjectName(QLatin1String(name));
+    e->setTextCheck(LetterCheck(QString::fromLatin1(letters), what));
     e->setMaxLength(1);
     e->setFixedWidth(28);
     e->setAlignment(Qt::AlignCenter);
@@ -39,7 +42,7 @@ QLineEdit* LetterEdit(QWidget* parent, const char* name) {
 }
 
 // Degrees, minutes, seconds and the letter of one latitude or longitude.
-void DmsRow(QGridLayout* grid, int row, const QString& caption, NumEdit* d, NumEdit* m, NumEdit* s, QLineEdit* letter) {
+void DmsRow(QGridLayout* grid, int row, const QString& caption, NumEdit* d, NumEdit* m, NumEdit* s, FieldEdit* letter) {
     grid->addWidget(new QLabel(caption), row, 0);
     grid->addWidget(d, row, 1);
     grid->addWidget(m, row, 2);
@@ -49,7 +52,7 @@ void DmsRow(QGridLayout* grid, int row, const QString& caption, NumEdit* d, NumE
 
 struct StationControls {
     NumEdit* Dms[6];  // latitude d, m, s; longitude d, m, s
-    QLineEdit *LatLetter, *LonLetter, *Grid;
+    FieldEdit *LatLetter, *LonLetter, *Grid;
 };
 
 // One station's panel: its title control, its name panel, latitude,
@@ -66,9 +69,9 @@ QFrame* StationFrame(QWidget* parent, const char* name, TRgb colour, QWidget* ti
         c.Dms[i] = DmsEdit(frame, names[i]);
         c.Dms[3 + i] = DmsEdit(frame, names[4 + i]);
     }
-    c.LatLetter = LetterEdit(frame, names[3]);
-    c.LonLetter = LetterEdit(frame, names[7]);
-    c.Grid = new QLineEdit(frame);
+    c.LatLetter = LetterEdit(frame, names[3], "NS", "latitude");
+    c.LonLetter = LetterEdit(frame, names[7], "EW", "longitude");
+    c.Grid = new FieldEdit(frame);
     c.Grid->setObjectName(QLatin1String(names[8]));
     c.Grid->setFixedWidth(80);
     auto* grid = new QGridLayout(frame);
@@ -125,7 +128,7 @@ void TForm11::BuildUi() {
     PBNumEdit7 = home.Dms[0], PBNumEdit8 = home.Dms[1], PBNumEdit9 = home.Dms[2];
     PBNumEdit10 = home.Dms[3], PBNumEdit11 = home.Dms[4], PBNumEdit12 = home.Dms[5];
     Edit6 = home.LatLetter, Edit10 = home.LonLetter, Edit11 = home.Grid;
-    Edit11->setReadOnly(true);
+    Edit11->setReadOnly(true);  // the home square follows the home position
 
     Panel16 = new TextPanel(this, QStringLiteral("Dx Station"));
     Panel16->setObjectName(QStringLiteral("Panel16"));
@@ -141,6 +144,11 @@ void TForm11::BuildUi() {
     Edit15 = dx.LatLetter, Edit19 = dx.LonLetter, Edit20 = dx.Grid;
     Edit20->setMaxLength(6);
     Edit20->setToolTip(QStringLiteral("Double Click to enter Grid Square"));
+    Edit20->setTextCheck([](QString& t) -> std::string {
+        t = t.trimmed();
+        if (t.isEmpty() || DxStation.DxSelected || PositionFromGridSquare(t.toStdString())) return {};
+        return "\"" + t.toStdString() + "\" is not a grid square";
+    });
     Edit20->installEventFilter(this);
 
     // ---- results
@@ -189,11 +197,11 @@ void TForm11::BuildUi() {
         connect(e, &NumEdit::valueChanged, this, [this, e] { HomeEditChange(e); });
     for (NumEdit* e : {PBNumEdit1, PBNumEdit2, PBNumEdit3, PBNumEdit4, PBNumEdit5, PBNumEdit6})
         connect(e, &NumEdit::valueChanged, this, [this, e] { DxEditChange(e); });
-    connect(Edit6, &QLineEdit::textEdited, this, &TForm11::Edit6Change);
-    connect(Edit10, &QLineEdit::textEdited, this, &TForm11::Edit10Change);
-    connect(Edit15, &QLineEdit::textEdited, this, &TForm11::Edit15Change);
-    connect(Edit19, &QLineEdit::textEdited, this, &TForm11::Edit19Change);
-    connect(Edit20, &QLineEdit::textEdited, this, &TForm11::Edit20Change);
+    connect(Edit6, &FieldEdit::taken, this, &TForm11::Edit6Change);
+    connect(Edit10, &FieldEdit::taken, this, &TForm11::Edit10Change);
+    connect(Edit15, &FieldEdit::taken, this, &TForm11::Edit15Change);
+    connect(Edit19, &FieldEdit::taken, this, &TForm11::Edit19Change);
+    connect(Edit20, &FieldEdit::taken, this, &TForm11::Edit20Change);
     connect(Panel61, &QPushButton::clicked, this, &TForm11::Panel61Click);
     connect(Panel62, &QPushButton::clicked, this, &TForm11::Panel62Click);
     connect(Panel15, &QPushButton::clicked, this, &TForm11::Panel15Click);
@@ -216,11 +224,11 @@ void TForm11::ShowHomeFields() {
     PBNumEdit7->setValue(h.LatDeg);
     PBNumEdit8->setValue(h.LatMin);
     PBNumEdit9->setValue(h.LatSec);
-    Edit6->setText(Q(h.LatHemisphere));
+    Edit6->setTakenText(Q(h.LatHemisphere));
     PBNumEdit10->setValue(h.LonDeg);
     PBNumEdit11->setValue(h.LonMin);
     PBNumEdit12->setValue(h.LonSec);
-    Edit10->setText(Q(h.LonHemisphere));
+    Edit10->setTakenText(Q(h.LonHemisphere));
 }
 
 void TForm11::ShowDxFields() {
@@ -228,11 +236,11 @@ void TForm11::ShowDxFields() {
     PBNumEdit1->setValue(d.LatDeg);
     PBNumEdit2->setValue(d.LatMin);
     PBNumEdit3->setValue(d.LatSec);
-    Edit15->setText(Q(d.LatHemisphere));
+    Edit15->setTakenText(Q(d.LatHemisphere));
     PBNumEdit4->setValue(d.LonDeg);
     PBNumEdit5->setValue(d.LonMin);
     PBNumEdit6->setValue(d.LonSec);
-    Edit19->setText(Q(d.LonHemisphere));
+    Edit19->setTakenText(Q(d.LonHemisphere));
 }
 
 void TForm11::FormActivate() {
@@ -246,6 +254,8 @@ void TForm11::FormActivate() {
 
 void TForm11::ShowDxSide() {
     TDxStation& d = DxStation;
+    // A data base station's square is only shown; a double click lets go of it.
+    Edit20->setReadOnly(d.DxSelected);
     if (d.DxSelected) {
         dxTyped_ = false;
         Panel18->show(Q(d.CallSign + " " + d.Location));
@@ -258,6 +268,8 @@ void TForm11::ShowDxSide() {
         d.Location.clear();
         d.LatHemisphere.clear();
         d.LonHemisphere.clear();
+        d.GridSquare.clear();  // nothing of a station let go stays on show
+        Edit20->setTakenText(QString());
         ShowDxFields();
         Panel18->show(QString::fromLatin1(NotSelectedText));
     }
@@ -286,7 +298,7 @@ void TForm11::HomeGridSquare() { Edit11->setText(Q(StationGridSquare(Home))); }
 
 void TForm11::DxGridSquare() {
     DxStation.GridSquare = StationGridSquare(DxStation);
-    Edit20->setText(Q(DxStation.GridSquare));
+    Edit20->setTakenText(Q(DxStation.GridSquare));
 }
 
 void TForm11::ComputeDistance() {
@@ -339,22 +351,19 @@ void TForm11::DxEditChange(NumEdit* e) {
 }
 
 void TForm11::Edit6Change() {
-    Home.LatHemisphere = HemisphereLetter(Edit6->text().toStdString(), true);
-    Edit6->setText(Q(Home.LatHemisphere));
+    Home.LatHemisphere = HemisphereLetter(Edit6->takenText().toStdString(), true);
     HomeGridSquare();
     ComputeDistance();
 }
 
 void TForm11::Edit10Change() {
-    Home.LonHemisphere = HemisphereLetter(Edit10->text().toStdString(), false);
-    Edit10->setText(Q(Home.LonHemisphere));
+    Home.LonHemisphere = HemisphereLetter(Edit10->takenText().toStdString(), false);
     HomeGridSquare();
     ComputeDistance();
 }
 
 void TForm11::Edit15Change() {
-    DxStation.LatHemisphere = HemisphereLetter(Edit15->text().toStdString(), true);
-    Edit15->setText(Q(DxStation.LatHemisphere));
+    DxStation.LatHemisphere = HemisphereLetter(Edit15->takenText().toStdString(), true);
     if (!DxStation.DxSelected) dxTyped_ = true;
     DxPositionTyped();
     DxGridSquare();
@@ -362,8 +371,7 @@ void TForm11::Edit15Change() {
 }
 
 void TForm11::Edit19Change() {
-    DxStation.LonHemisphere = HemisphereLetter(Edit19->text().toStdString(), false);
-    Edit19->setText(Q(DxStation.LonHemisphere));
+    DxStation.LonHemisphere = HemisphereLetter(Edit19->takenText().toStdString(), false);
     if (!DxStation.DxSelected) dxTyped_ = true;
     DxPositionTyped();
     DxGridSquare();
@@ -375,10 +383,11 @@ void TForm11::Edit19Change() {
 void TForm11::Edit20Change() {
     ComputeDistance();
     if (DxStation.DxSelected) return;
-    const std::optional<TGridPosition> p = PositionFromGridSquare(Edit20->text().toStdString());
+    const std::optional<TGridPosition> p = PositionFromGridSquare(Edit20->takenText().toStdString());
     if (!p) return;
     ApplyGridPositionToDx(*p);
     dxTyped_ = true;
+    Edit20->setTakenText(Q(DxStation.GridSquare));  // as stored: QF22le
     ShowDxFields();
     ComputeDistance();
     Panel18->show(QString());
@@ -386,8 +395,9 @@ void TForm11::Edit20Change() {
 
 void TForm11::Edit20DblClick() {
     DxStation.GridSquare.clear();
-    Edit20->clear();
+    Edit20->setTakenText(QString());
     DxStation.DxSelected = false;
+    Edit20->setReadOnly(false);
     Edit20Change();
 }
 

@@ -13,6 +13,7 @@
 
 namespace korvo {
 
+class FieldEdit;
 class NumEdit;
 class TextPanel;
 
@@ -30,7 +31,7 @@ public:
     void Edit10Change();                 // home longitude letter
     void Edit15Change();                 // DX latitude letter
     void Edit19Change();                 // DX longitude letter
-    void Edit20Change();                 // the DX grid square typed
+    void Edit20Change();                 // the DX grid square typed (and finished)
     void Edit20DblClick();
     void Panel61Click();  // kilometres / miles
     void Panel62Click();  // direct / reverse bearing
@@ -58,7 +59,8 @@ public:
     TextPanel *Panel16, *Panel17, *Panel18;
     NumEdit *PBNumEdit7, *PBNumEdit8, *PBNumEdit9, *PBNumEdit10, *PBNumEdit11, *PBNumEdit12;
     NumEdit *PBNumEdit1, *PBNumEdit2, *PBNumEdit3, *PBNumEdit4, *PBNumEdit5, *PBNumEdit6;
-    QLineEdit *Edit6, *Edit10, *Edit11, *Edit15, *Edit19, *Edit20;
+    FieldEdit *Edit6, *Edit10, *Edit15, *Edit19, *Edit20;
+    QLineEdit* Edit11;
     QLabel *Label7, *Label8;
     TextPanel *Panel20, *Panel22;
     QPushButton *Panel61, *Panel62;

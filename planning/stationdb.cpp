@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProcess>
+#include <algorithm>
 
 #include "core/services.h"
 #include "widgets/grid.h"
@@ -29,7 +30,9 @@ QByteArray FileDigest(const QString& path, bool& exists) {
 
 // ---------------------------------------------------------------- the shared model
 
-StationModel::StationModel(QObject* parent) : GridModel(StationColumns, StationRows, parent) {}
+StationModel::StationModel(QObject* parent) : GridModel(StationColumns, StationRows, parent) {
+    connect(this, &GridModel::cellEdited, this, [this] { markChanged(); });
+}
 
 void StationModel::rememberFile(const QString& path) {
     filePath_ = QFileInfo(path).absoluteFilePath();
@@ -53,8 +56,9 @@ void SetupStationGrid(GridView& view) {
     m.setEditable(true);
 }
 
-void ShowStationTable(const StationTable& t, GridView& view) {
+void ShowStationTable(const StationTable& t, GridView& view, bool undoable) {
     GridModel& m = *view.gridModel();
+    if (undoable) m.recordUndo(QRect(0, 0, m.colCount(), m.rowCount()));
     {
         GridModel::BulkUpdate bulk(m);
         m.clear();
@@ -64,7 +68,7 @@ void ShowStationTable(const StationTable& t, GridView& view) {
                 if (!t.Cell(c, r).empty()) m.setCell(c, r, QString::fromStdString(t.Cell(c, r)));
     }
     m.setFixed(t.fixedCols, t.fixedRows);
-    m.clearUndo();  // a new table: the old edits no longer apply
+    if (!undoable) m.clearUndo();  // a new table: the old edits no longer apply
     if (auto* sm = qobject_cast<StationModel*>(&m)) sm->outside = t.outside;
     QList<QRect> spans;
     for (const auto& u : t.unions) spans << QRect(QPoint(u.col, u.row), QPoint(u.lastCol, u.lastRow));
@@ -110,18 +114,35 @@ StationTable RowOf(const GridView& view, int row) {
 
 }  // namespace
 
+namespace {
+
+// A title row or a row without any text is no station: selecting it would
+// make a station of the column titles, or of nothing at 0°, 0°.
+bool RowHoldsStation(const GridView& view, int row) {
+    const GridModel& m = *view.gridModel();
+    const std::string shown = std::to_string(row + 1);  // the grid numbers its rows from 1
+    if (row < m.fixedRows()) {
+        Messages().Information("Row " + shown + " is the title row, not a station: nothing was selected.");
+        return false;
+    }
+    for (int c = 0; c < std::min(m.colCount(), StationColumns); ++c)
+        if (!m.cell(c, row).trimmed().isEmpty()) return true;
+    Messages().Information("Row " + shown + " holds no station: nothing was selected.");
+    return false;
+}
+
+}  // namespace
+
 bool SelectDxFromGrid(const GridView& view, int row) {
     if (row < 0) row = view.currentRow();
-    if (row < 0) return false;
-    SelectDxFromRow(RowOf(view, row), row);
-    return true;
+    if (row < 0 || !RowHoldsStation(view, row)) return false;
+    return SelectDxFromRow(RowOf(view, row), row);
 }
 
 bool SelectHomeFromGrid(const GridView& view, int row) {
     if (row < 0) row = view.currentRow();
-    if (row < 0) return false;
-    SelectHomeFromRow(RowOf(view, row), row);
-    return true;
+    if (row < 0 || !RowHoldsStation(view, row)) return false;
+    return SelectHomeFromRow(RowOf(view, row), row);
 }
 
 // ---------------------------------------------------------------- commands
@@ -130,6 +151,16 @@ namespace {
 
 void RememberFile(const GridView& view, const QString& path) {
     if (auto* sm = qobject_cast<StationModel*>(view.gridModel())) sm->rememberFile(path);
+}
+
+// The table is what its file holds now.
+void MarkSaved(const GridView& view) {
+    if (auto* sm = qobject_cast<StationModel*>(view.gridModel())) sm->markSaved();
+}
+
+bool HasUnsavedEdits(const GridView& view) {
+    const auto* sm = qobject_cast<const StationModel*>(view.gridModel());
+    return sm && sm->hasUnsavedEdits();
 }
 
 void WarnAbout(const std::string& name, const std::vector<std::string>& messages) {
@@ -141,7 +172,7 @@ void WarnAbout(const std::string& name, const std::vector<std::string>& messages
 
 }  // namespace
 
-bool LoadStationGrid(const QString& path, GridView& view) {
+bool LoadStationGrid(const QString& path, GridView& view, bool undoable) {
     StationTable t = StationTableFromGrid(view);
     const StationLoadResult res = LoadStationTable(path.toStdString(), t);
     const std::string name = FileNameOf(path);
@@ -160,8 +191,9 @@ bool LoadStationGrid(const QString& path, GridView& view) {
         Messages().Error(text + "\rThe data base table is unchanged.");
         return false;
     }
-    ShowStationTable(t, view);
+    ShowStationTable(t, view, undoable);
     RememberFile(view, path);
+    MarkSaved(view);
     WarnAbout(name, res.messages);
     return true;
 }
@@ -186,9 +218,27 @@ bool SaveStationGrid(const QString& path, const GridView& view) {
     std::string error;
     if (SaveStationTable(path.toStdString(), table, &error)) {
         RememberFile(view, path);
+        MarkSaved(view);
         return true;
     }
     Messages().Error(FileNameOf(path) + " could not be saved: " + error + ".\rThe file on disk is unchanged.");
+    return false;
+}
+
+bool ConfirmReplacingEdits(const GridView& view, const std::string& what) {
+    if (!HasUnsavedEdits(view)) return true;
+    return Messages().Confirm("The data base table has changes that are not saved.\rReplace the table with " + what +
+                              "?\r(Ctrl+Z in the table brings it back.)");
+}
+
+bool ConfirmQuitWithEdits(const QString& path, const GridView& view) {
+    if (!HasUnsavedEdits(view)) return true;
+    switch (Messages().Ask("The data base table has changes that are not saved.\rSave them to " + FileNameOf(path) +
+                           " before quitting?")) {
+        case IMessageService::Answer::Yes: return SaveStationGrid(path, view);
+        case IMessageService::Answer::No: return true;
+        case IMessageService::Answer::Cancel: break;
+    }
     return false;
 }
 
@@ -283,7 +333,8 @@ bool ImportStationGrid(const QString& path, GridView& view) {
         Messages().Error(name + " could not be imported: it holds no station." + unchanged);
         return false;
     }
-    ShowStationTable(t, view);
+    ShowStationTable(t, view, true);
+    if (auto* sm = qobject_cast<StationModel*>(view.gridModel())) sm->markChanged();  // not what the file holds
     WarnAbout(name, notes);
     return true;
 }

@@ -38,7 +38,14 @@ public:
     bool loaded() const { return !filePath_.isEmpty(); }
     bool loadAttempted = false;  // a load of the data base file ran (found or not)
 
+    // Changes since the table was last loaded from or saved to its file: the
+    // operator's edits, an undo, a workbook import.
+    bool hasUnsavedEdits() const { return changes_ != savedAt_; }
+    void markSaved() { savedAt_ = changes_; }
+    void markChanged() { ++changes_; }
+
 private:
+    long long changes_ = 0, savedAt_ = 0;
     QString filePath_;
     bool fileExisted_ = false;
     QByteArray fileDigest_;
@@ -46,16 +53,26 @@ private:
 
 
 // Between the plain table and a grid (texts, fixed counts, merges, widths).
-void ShowStationTable(const StationTable& table, GridView& view);
+// With undoable the texts shown before are one undo step (Ctrl+Z brings
+// them back), else the undo steps of the old table are dropped.
+void ShowStationTable(const StationTable& table, GridView& view, bool undoable = false);
 StationTable StationTableFromGrid(const GridView& view);
 void SetupStationGrid(GridView& view);  // 12 x 450, one title row and column
 
 // The grid commands. Each returns true when the grid or the file changed and
 // reports problems (damaged lines, unreadable or unwritable files, a file
 // that holds no station) in a message; on failure the grid stays as it was.
-bool LoadStationGrid(const QString& path, GridView& view);    // missing file: false, no message
+// With undoable ("Import *.ini") Ctrl+Z brings back the table shown before.
+bool LoadStationGrid(const QString& path, GridView& view, bool undoable = false);  // missing file: false, no message
 // Asks first when the file changed on disk since it was loaded or saved.
 bool SaveStationGrid(const QString& path, const GridView& view);
+// Before a command replaces the whole table ("Import *.ini", "Import *.xls"):
+// true when the table holds no unsaved changes or the operator agrees to
+// replace them (the import can then be undone with Ctrl+Z).
+bool ConfirmReplacingEdits(const GridView& view, const std::string& what);
+// Before the program ends: true when it may end. Unsaved changes are saved
+// to `path` (Yes), dropped (No) or keep the program running (Cancel).
+bool ConfirmQuitWithEdits(const QString& path, const GridView& view);
 // The workbook is read by the station reader program (`korvo-cli stations
 // --csv FILE`) in a child process with a time limit, so that a workbook that
 // crashes or hangs the workbook library cannot take the program down.
@@ -77,7 +94,9 @@ std::function<QString(QWidget* parent, const QString& folder, const QString& fil
 bool ImportWorkbookWithDialog(QWidget* parent, const QString& folder, const QString& fileName, GridView& view);
 
 // SelectDxFromRow / SelectHomeFromRow for the grid's current row (or the given
-// one); false (nothing changed) without a current cell.
+// one); false (nothing changed) without a current cell, and for a title row or
+// a row without a station, which is said in a message (rows counted from 1, as
+// the grid shows them).
 bool SelectDxFromGrid(const GridView& view, int row = -1);
 bool SelectHomeFromGrid(const GridView& view, int row = -1);
 

@@ -2,6 +2,7 @@
 #include "planning/stationdbwindow.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -131,11 +132,16 @@ void TForm5::HOMESelectClick() {
 
 void TForm5::Panel1Click() { SaveStationGrid(dataPath(QStringLiteral("ZELPHAR.ini")), *PG1); }
 
+// Both imports replace the whole table: over unsaved changes they ask first,
+// and Ctrl+Z brings the table back.
 void TForm5::Button2Click() {
-    if (LoadStationGrid(dataPath(QStringLiteral("ZELPHAR.ini")), *PG1)) PG1->setCurrentCell(0, 1);
+    const QString path = dataPath(QStringLiteral("ZELPHAR.ini"));
+    if (!QFileInfo::exists(path) || !ConfirmReplacingEdits(*PG1, "the stations of ZELPHAR.ini")) return;
+    if (LoadStationGrid(path, *PG1, true)) PG1->setCurrentCell(0, 1);
 }
 
 void TForm5::Button1Click() {
+    if (!ConfirmReplacingEdits(*PG1, "the stations of a workbook")) return;
     const QString folder = DataFolder.isEmpty() ? QDir::currentPath() : DataFolder;
     if (ImportWorkbookWithDialog(this, folder, QStringLiteral("DXList.xls"), *PG1)) PG1->setCurrentCell(0, 1);
 }

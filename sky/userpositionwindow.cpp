@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/state.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
@@ -73,7 +74,6 @@ void TForm4::BuildUi() {
         return g;
     };
     SaveData = new QPushButton(QStringLiteral("Save Data"), this);
-    SaveData->setDefault(true);
     CloseButton = new QPushButton(QStringLiteral("&Close"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -134,7 +134,8 @@ void TForm4::DecSecsChange() {
     UserPositionChanged();
 }
 
-void TForm4::SaveDataClick() { SaveHomeData(); }
+// Shows what it writes and asks, as every save of the home data file.
+void TForm4::SaveDataClick() { ConfirmAndSaveHomeData(); }
 
 void TForm4::CloseButtonClick() {
     if (!AutoTrackScreenActive) {

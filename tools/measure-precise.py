@@ -2,7 +2,7 @@
 """Measures korvo-cli's precise ephemeris against independent lunar theories.
 
 For a few hundred instants spread over 2024-2030 and eight stations (four
-home/DX pairs) it runs `korvo-cli now --precise` (and the standard theory for
+home/DX pairs) it runs `korvo-cli now --precise` (and `--ephemeris standard` for
 contrast) and compares the topocentric azimuth, elevation and range rate of
 both stations with two references computed here:
 
@@ -63,8 +63,7 @@ def instants(n):
 def run_cli(cli, t, home, dx, precise):
     at = "%04d-%02d-%02dT%02d:%02d:%02d" % t
     cmd = [cli, "now", "--at", at, "--home", str(home[0]), str(home[1]), "0", "--dx", str(dx[0]), str(dx[1]), "0"]
-    if precise:
-        cmd.append("--precise")
+    cmd += ["--ephemeris", "precise" if precise else "standard"]
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
     kv = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
     return [float(kv[f]) for f in FIELDS]

@@ -17,6 +17,7 @@
 #include "core/appsettings.h"
 #include "core/catalogue.h"
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/planetdisplay.h"
 #include "core/services.h"
 #include "core/skytable.h"
@@ -838,13 +839,14 @@ void TAutoTrack::Save_DataClick() {
     const QString file = Dialogs().SaveFile(this, QDir::currentPath());
     if (!file.isEmpty()) {
         HomeDialogFile = file;
-        SaveHomeDataAs(file.toStdString());
+        if (!HomeRecordRefused()) SaveHomeDataAs(file.toStdString());  // the dialog asked before overwriting
     }
     Panel52->setVisible(false);
 }
 
 void TAutoTrack::BitBtn2Click() { Panel52->setVisible(false); }
 
-void TAutoTrack::SaveDataClick() { SaveHomeData(); }
+// Shows what it writes and asks, as every save of the home data file.
+void TAutoTrack::SaveDataClick() { ConfirmAndSaveHomeData(); }
 
 }  // namespace korvo

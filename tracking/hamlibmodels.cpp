@@ -32,26 +32,49 @@ int Collect(const struct rot_caps* caps, rig_ptr_t data) {
     return 1;  // go on
 }
 
+int CollectRig(const struct rig_caps* caps, rig_ptr_t data) {
+    auto* list = static_cast<std::vector<HamlibModel>*>(data);
+    HamlibModel m;
+    m.Number = int32_t(caps->rig_model);
+    m.Maker = caps->mfg_name ? caps->mfg_name : "";
+    m.Name = caps->model_name ? caps->model_name : "";
+    list->push_back(std::move(m));
+    return 1;  // go on
+}
+
+// Hamlib's list as `collect` reads it (under the library lock), by maker,
+// then model name, then number.
+template <typename Collect>
+std::vector<HamlibModel> LoadModels(Collect collect) {
+    HamlibLibraryInit();
+    std::vector<HamlibModel> list;
+    {
+        std::lock_guard<std::mutex> lib(HamlibLibraryLock());
+        collect(list);
+    }
+    std::sort(list.begin(), list.end(), [](const HamlibModel& a, const HamlibModel& b) {
+        const std::string ma = Lower(a.Maker), mb = Lower(b.Maker);
+        if (ma != mb) return ma < mb;
+        const std::string na = Lower(a.Name), nb = Lower(b.Name);
+        return na != nb ? na < nb : a.Number < b.Number;
+    });
+    return list;
+}
+
+const HamlibModel* FindIn(const std::vector<HamlibModel>& models, int32_t number) {
+    for (const HamlibModel& m : models)
+        if (m.Number == number) return &m;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string HamlibModel::Caption() const { return Maker + " " + Name + " (" + std::to_string(Number) + ")"; }
 
 const std::vector<HamlibModel>& HamlibModels() {
-    static const std::vector<HamlibModel> models = [] {
-        HamlibLibraryInit();
-        std::vector<HamlibModel> list;
-        {
-            std::lock_guard<std::mutex> lib(HamlibLibraryLock());
-            rot_list_foreach(Collect, &list);
-        }
-        std::sort(list.begin(), list.end(), [](const HamlibModel& a, const HamlibModel& b) {
-            const std::string ma = Lower(a.Maker), mb = Lower(b.Maker);
-            if (ma != mb) return ma < mb;
-            const std::string na = Lower(a.Name), nb = Lower(b.Name);
-            return na != nb ? na < nb : a.Number < b.Number;
-        });
-        return list;
-    }();
+    static const std::vector<HamlibModel> models = LoadModels([](std::vector<HamlibModel>& list) {
+        rot_list_foreach(Collect, &list);
+    });
     return models;
 }
 
@@ -69,10 +92,15 @@ std::vector<HamlibModel> FilterHamlibModels(const std::vector<HamlibModel>& mode
     return out;
 }
 
-const HamlibModel* FindHamlibModel(int32_t number) {
-    for (const HamlibModel& m : HamlibModels())
-        if (m.Number == number) return &m;
-    return nullptr;
+const HamlibModel* FindHamlibModel(int32_t number) { return FindIn(HamlibModels(), number); }
+
+const std::vector<HamlibModel>& HamlibRigModels() {
+    static const std::vector<HamlibModel> models = LoadModels([](std::vector<HamlibModel>& list) {
+        rig_list_foreach(CollectRig, &list);
+    });
+    return models;
 }
+
+const HamlibModel* FindHamlibRigModel(int32_t number) { return FindIn(HamlibRigModels(), number); }
 
 }  // namespace korvo

@@ -1,5 +1,6 @@
-// Hamlib's own list of rotator models, as the set-up window offers it: maker
-// and model name, searchable by any part of either or by the model number.
+// Hamlib's own lists of rotator and rig models, as the set-up window offers
+// them: maker and model name, searchable by any part of either or by the
+// model number.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace korvo {
 struct HamlibModel {
     int32_t Number = 0;
     std::string Maker, Name;
-    double MinAz = 0, MaxAz = 0, MinEl = 0, MaxEl = 0;  // the model's own range
+    double MinAz = 0, MaxAz = 0, MinEl = 0, MaxEl = 0;  // a rotator model's own range
     // "Maker Name (number)", the text of a list entry.
     std::string Caption() const;
 };
@@ -24,5 +25,9 @@ std::vector<HamlibModel> FilterHamlibModels(const std::vector<HamlibModel>& mode
 
 // The model of that number, if Hamlib knows it.
 const HamlibModel* FindHamlibModel(int32_t number);
+
+// Every rig (radio) model this Hamlib knows, in the same order.
+const std::vector<HamlibModel>& HamlibRigModels();
+const HamlibModel* FindHamlibRigModel(int32_t number);
 
 }  // namespace korvo

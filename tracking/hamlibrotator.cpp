@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
+#include <functional>
 
 namespace korvo {
 
@@ -19,49 +20,31 @@ constexpr milliseconds kLongestPause{4000};
 
 int Silent(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return RIG_OK; }
 
-// Hamlib's error text without the trail of debug lines it may append.
-std::string ErrorText(int code, const char* what) {
-    std::string text = rigerror(code);
-    const auto end = text.find_first_of("\r\n");
-    if (end != std::string::npos) text.resize(end);
-    return std::string(what) + ": " + text;
-}
-
 void SetConf(ROT* rot, const char* name, const std::string& value) {
     const token_t token = rot_token_lookup(rot, name);
     if (token != RIG_CONF_END) rot_set_conf(rot, token, value.c_str());
 }
 
-// The rotators with a running link, for the last stop at exit().
+// The links with a running worker, each with its shutdown, for exit().
+struct LiveLink {
+    const void* Key;
+    std::function<void()> Shutdown;
+};
 std::mutex& LiveLock() {
     static std::mutex lock;
     return lock;
 }
-std::vector<HamlibRotator*>& Live() {
-    static std::vector<HamlibRotator*> live;
+std::vector<LiveLink>& Live() {
+    static std::vector<LiveLink> live;
     return live;
 }
 void ShutdownAllAtExit() {
-    std::vector<HamlibRotator*> live;
+    std::vector<LiveLink> live;
     {
         std::lock_guard<std::mutex> lock(LiveLock());
         live = Live();
     }
-    for (HamlibRotator* r : live) r->Shutdown();
-}
-void WatchAtExit(HamlibRotator* r, bool running) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Built before the handler is registered, so they outlive it.
-        LiveLock();
-        Live();
-        HamlibLibraryLock();
-        std::atexit(ShutdownAllAtExit);
-    });
-    std::lock_guard<std::mutex> lock(LiveLock());
-    auto& live = Live();
-    live.erase(std::remove(live.begin(), live.end(), r), live.end());
-    if (running) live.push_back(r);
+    for (const LiveLink& l : live) l.Shutdown();
 }
 
 void CloseHandle(ROT*& rot) {
@@ -73,6 +56,30 @@ void CloseHandle(ROT*& rot) {
 }
 
 }  // namespace
+
+std::string HamlibErrorText(int code, const char* what) {
+    // Without the trail of debug lines Hamlib may append.
+    std::string text = rigerror(code);
+    const auto end = text.find_first_of("\r\n");
+    if (end != std::string::npos) text.resize(end);
+    return std::string(what) + ": " + text;
+}
+
+void WatchAtExit(const void* key, std::function<void()> shutdown) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Built before the handler is registered, so they outlive it.
+        LiveLock();
+        Live();
+        HamlibLibraryLock();
+        std::atexit(ShutdownAllAtExit);
+    });
+    std::lock_guard<std::mutex> lock(LiveLock());
+    auto& live = Live();
+    live.erase(std::remove_if(live.begin(), live.end(), [key](const LiveLink& l) { return l.Key == key; }),
+               live.end());
+    if (shutdown) live.push_back({key, std::move(shutdown)});
+}
 
 std::mutex& HamlibLibraryLock() {
     static std::mutex lock;
@@ -86,33 +93,42 @@ void HamlibLibraryInit() {
         rig_set_debug(RIG_DEBUG_NONE);
         rig_set_debug_callback(Silent, nullptr);
         rot_load_all_backends();
+        rig_load_all_backends();
     });
 }
 
 HamlibRotator::~HamlibRotator() { Shutdown(); }
 
-void HamlibRotator::Start(const HamlibConfig& config) {
+void HamlibWorker::Launch(const std::function<void()>& reset, std::function<void()> run) {
     Shutdown();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = false;
-        stop_ = park_ = set_ = false;
-        moves_[0] = moves_[1] = 0;
-        reading_ = HamlibReading{};
+        reset();
     }
-    thread_ = std::thread([this, config] { Run(config); });
-    WatchAtExit(this, true);
+    thread_ = std::thread(std::move(run));
+    WatchAtExit(this, [this] { Shutdown(); });
 }
 
-void HamlibRotator::Shutdown() {
+void HamlibWorker::Shutdown() {
     if (!thread_.joinable()) return;
-    WatchAtExit(this, false);
+    WatchAtExit(this, nullptr);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
     }
     wake_.notify_all();
     thread_.join();
+}
+
+void HamlibRotator::Start(const HamlibConfig& config) {
+    Launch(
+        [this] {
+            stop_ = park_ = set_ = false;
+            moves_[0] = moves_[1] = 0;
+            reading_ = HamlibReading{};
+        },
+        [this, config] { Run(config); });
 }
 
 void HamlibRotator::SetPosition(double az, double el) {
@@ -206,7 +222,7 @@ void HamlibRotator::Run(HamlibConfig config) {
             lock.lock();
             if (!rot) {
                 fail(err == RIG_OK ? "Hamlib knows no rotator model " + std::to_string(config.Model)
-                                   : ErrorText(err, "Hamlib rotator open"));
+                                   : HamlibErrorText(err, "Hamlib rotator open"));
                 continue;
             }
             pause = kFirstPause;
@@ -239,7 +255,7 @@ void HamlibRotator::Run(HamlibConfig config) {
             if (err == RIG_OK || !failure.empty()) return;
             const bool refused = err == -RIG_EINVAL || err == -RIG_ENIMPL || err == -RIG_ENAVAIL ||
                                  err == -RIG_ERJCTED;
-            (refused ? refusal : failure) = ErrorText(err, what);
+            (refused ? refusal : failure) = HamlibErrorText(err, what);
         };
         if (stop) call(rot_stop(rot), "Hamlib stop");
         if (set && failure.empty()) call(rot_set_position(rot, azimuth_t(az), elevation_t(el)), "Hamlib set position");
@@ -253,7 +269,7 @@ void HamlibRotator::Run(HamlibConfig config) {
             nextPoll = Clock::now() + poll;
             // A position it cannot give is a broken link, whatever the code says.
             if (int err = rot_get_position(rot, &readAz, &readEl); err != RIG_OK)
-                failure = ErrorText(err, "Hamlib get position");
+                failure = HamlibErrorText(err, "Hamlib get position");
             else
                 read = true;
         }

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,8 +19,42 @@ namespace korvo {
 // Hamlib's own registry and handle set-up are not thread-safe; everything
 // that touches them takes this lock.
 std::mutex& HamlibLibraryLock();
-// Hamlib set up once for this process: debug output off, backends loaded.
+// Hamlib set up once for this process: debug output off, the rotator and rig
+// backends loaded.
 void HamlibLibraryInit();
+// "what: Hamlib's text for the error code".
+std::string HamlibErrorText(int code, const char* what);
+// A link whose worker runs: its shutdown is called when the process ends
+// through exit(), where no destructor of the windows runs. A null shutdown
+// forgets the link.
+void WatchAtExit(const void* key, std::function<void()> shutdown);
+
+// The worker thread of a Hamlib link, which owns the handle and makes every
+// call. Launch starts it (ending a running one first); Shutdown tells it to
+// quit, wakes it and waits for it, and is also done for every running worker
+// when the process ends through exit() (as Qt does when the display
+// connection is lost), where no destructor of the windows runs. A link's
+// destructor must call Shutdown before its members go.
+class HamlibWorker {
+public:
+    HamlibWorker() = default;
+    HamlibWorker(const HamlibWorker&) = delete;
+    HamlibWorker& operator=(const HamlibWorker&) = delete;
+    void Shutdown();
+    bool Running() const { return thread_.joinable(); }
+
+protected:
+    ~HamlibWorker() = default;
+    // `reset` runs under the lock before the thread starts.
+    void Launch(const std::function<void()>& reset, std::function<void()> run);
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;  // read by the worker under mutex_
+
+private:
+    std::thread thread_;
+};
 
 struct HamlibConfig {
     int32_t Model = 1;
@@ -46,22 +81,16 @@ struct HamlibReading {
     uint64_t Refusals = 0;   // commands the rotator refused (the link stays)
 };
 
-class HamlibRotator {
+class HamlibRotator : public HamlibWorker {
 public:
     HamlibRotator() = default;
     ~HamlibRotator();
-    HamlibRotator(const HamlibRotator&) = delete;
-    HamlibRotator& operator=(const HamlibRotator&) = delete;
 
     // Starts (or restarts with a new set-up) the worker. The first thing it
     // tells a freshly opened rotator is to stop.
     void Start(const HamlibConfig& config);
-    // Sends a last stop (waiting at most one call timeout), closes, joins.
-    // Also done for every running link when the process ends through exit()
-    // (as Qt does when the display connection is lost), where no destructor
-    // of the windows runs.
-    void Shutdown();
-    bool Running() const { return thread_.joinable(); }
+    // Shutdown sends a last stop (waiting at most one call timeout), closes
+    // and joins.
 
     // Queued for the worker; none of them waits. A stop drops every command
     // still queued and is kept until a rotator has heard it.
@@ -75,10 +104,6 @@ public:
 private:
     void Run(HamlibConfig config);
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    bool quit_ = false;
     // Queued commands.
     bool stop_ = false, park_ = false, set_ = false;
     int moves_[2] = {0, 0};  // azimuth, elevation: a held direction to start

@@ -11,11 +11,13 @@
 
 #include "core/appsettings.h"
 #include "core/homedata.h"
+#include "core/homesave.h"
 #include "core/services.h"
 #include "core/trackerranges.h"
 #include "main/mainwindow.h"
 #include "tracking/rotatordrive.h"
 #include "tracking/serialsetupwindow_hamlib.h"
+#include "tracking/serialsetupwindow_rig.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -111,10 +113,27 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
 
     auto* timers = new QGroupBox(QStringLiteral("Timer Setup mS"), this);
     auto* tl = new QGridLayout(timers);
-    DigitalTimer = new QLineEdit(timers);
-    AnalogTimer = new QLineEdit(timers);
-    PulseTimer = new QLineEdit(timers);
-    ClockTimer = new QLineEdit(timers);
+    // A timer is taken when its field is finished, in the range a home record holds.
+    auto timer = [timers](const char* name) {
+        auto* e = new NumEdit(timers);
+        e->setRange(double(TimerRange.Lo), double(TimerRange.Hi));
+        e->setFieldName(QStringLiteral("the %1 timer (ms)").arg(QLatin1String(name)));
+        e->setCheck([](ext v) -> std::string {
+            // A zero interval stops that timer: with a motor running nothing
+            // would then stop it.
+            const TRotatorState& r = RotatorState;
+            const bool moving =
+                r.AutoTrackOn || r.ParkMoveActive || r.AzRunCW || r.AzRunCCW || r.ElRunUp || r.ElRunDown;
+            if (v <= 0 && moving)
+                return "A timer of 0 ms would stop the tracking cycle while the antenna moves: stop the motors first";
+            return {};
+        });
+        return e;
+    };
+    DigitalTimer = timer("digital");
+    AnalogTimer = timer("analog");
+    PulseTimer = timer("pulse");
+    ClockTimer = timer("clock");
     col = 0;
     for (auto [caption, edit] : {std::pair{"Digital", DigitalTimer}, std::pair{"Analog", AnalogTimer},
                                  std::pair{"Pulse", PulseTimer}, std::pair{"Clock", ClockTimer}}) {
@@ -126,6 +145,8 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     SaveData = new QPushButton(QStringLiteral("Save ComPort configuration"), this);
     Default = new QPushButton(QStringLiteral("Reset to Default Values"), this);
     CloseButton = new QPushButton(QStringLiteral("&Close"), this);
+    // No default button: Enter in a field finishes it and never saves.
+    for (QPushButton* b : {SaveData, Default, CloseButton}) b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(SaveData);
     buttons->addWidget(Default);
@@ -140,11 +161,13 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     top->addWidget(ports);
     top->addLayout(flow);
     auto* outer = new QVBoxLayout;
-    // The Hamlib rotator's set-up stands beside the serial port's.
+    // The Hamlib rotator's set-up stands beside the serial port's, the radio's beside it.
     auto* sides = new QHBoxLayout(this);
     sides->addLayout(outer, 1);
     HamlibSetup = new HamlibSetupBox(this);
     sides->addWidget(HamlibSetup);
+    RigSetup = new RigSetupBox(this);
+    sides->addWidget(RigSetup);
     outer->addLayout(top);
     outer->addWidget(lists);
     outer->addWidget(options);
@@ -168,10 +191,10 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     connect(RadioGroup2, &QButtonGroup::idClicked, this, onUser(&TComScreen::RadioGroup2Click));
     connect(RadioGroup3, &QButtonGroup::idClicked, this, onUser(&TComScreen::RadioGroup3Click));
     for (QCheckBox* c : CheckListBox1) connect(c, &QCheckBox::clicked, this, onUser(&TComScreen::CheckListBox1Click));
-    connect(DigitalTimer, &QLineEdit::textEdited, this, onUser(&TComScreen::DigitalTimerChange));
-    connect(AnalogTimer, &QLineEdit::textEdited, this, onUser(&TComScreen::AnalogTimerChange));
-    connect(PulseTimer, &QLineEdit::textEdited, this, onUser(&TComScreen::PulseTimerChange));
-    connect(ClockTimer, &QLineEdit::textEdited, this, onUser(&TComScreen::ClockTimerChange));
+    connect(DigitalTimer, &NumEdit::valueChanged, this, onUser(&TComScreen::DigitalTimerChange));
+    connect(AnalogTimer, &NumEdit::valueChanged, this, onUser(&TComScreen::AnalogTimerChange));
+    connect(PulseTimer, &NumEdit::valueChanged, this, onUser(&TComScreen::PulseTimerChange));
+    connect(ClockTimer, &NumEdit::valueChanged, this, onUser(&TComScreen::ClockTimerChange));
     connect(SaveData, &QPushButton::clicked, this, &TComScreen::SaveDataClick);
     connect(Default, &QPushButton::clicked, this, &TComScreen::DefaultClick);
     connect(CloseButton, &QPushButton::clicked, this, &TComScreen::CloseButtonClick);
@@ -261,10 +284,10 @@ void TComScreen::ShowSettings() {
     SelectIndex(DataBits, s.DataBitsIndex);
     SelectIndex(StopBits, s.StopBitsIndex);
     SelectIndex(Parity, s.ParityIndex);
-    DigitalTimer->setText(QString::number(Tracker.DigitalTimer));
-    AnalogTimer->setText(QString::number(Tracker.AnalogTimer));
-    PulseTimer->setText(QString::number(Tracker.PulseTimer));
-    ClockTimer->setText(QString::number(Tracker.ClockTimer));
+    DigitalTimer->setValue(Tracker.DigitalTimer);
+    AnalogTimer->setValue(Tracker.AnalogTimer);
+    PulseTimer->setValue(Tracker.PulseTimer);
+    ClockTimer->setValue(Tracker.ClockTimer);
     CheckId(RadioGroup1, s.DtrIndex);
     CheckId(RadioGroup2, s.RtsIndex);
     CheckId(RadioGroup3, s.XonXoffIndex);
@@ -352,44 +375,21 @@ void TComScreen::CheckListBox1Click() {
     }
 }
 
-void TComScreen::TimerChange(QLineEdit* edit, int32_t& field) {
-    if (edit->text().isEmpty()) edit->setText(QStringLiteral("0"));
-    bool ok = false;
-    const int32_t value = edit->text().trimmed().toInt(&ok);
-    if (!ok) {
-        Messages().Error("'" + edit->text().toStdString() + "' is not a valid integer value");
-        return;
-    }
-    // Out of what a home record holds, it would not load again.
-    if (!TimerRange.Holds(value)) {
-        const QSignalBlocker quiet(edit);
-        edit->setText(QString::number(field));
-        Messages().Error("A timer of " + std::to_string(value) + " ms is out of range: it must be 0 to " +
-                         std::to_string(int32_t(TimerRange.Hi)) + " ms. It stays at " + std::to_string(field) +
-                         " ms.");
-        return;
-    }
-    // A zero interval stops that timer: with a motor running nothing would
-    // then stop it.
-    const TRotatorState& r = RotatorState;
-    const bool moving = r.AutoTrackOn || r.ParkMoveActive || r.AzRunCW || r.AzRunCCW || r.ElRunUp || r.ElRunDown;
-    if (value <= 0 && moving) {
-        const QSignalBlocker quiet(edit);
-        edit->setText(QString::number(field));
-        Messages().Error("A timer of " + std::to_string(value) +
-                         " ms would stop the tracking cycle while the antenna moves: it stays at " +
-                         std::to_string(field) + " ms. Stop the motors first.");
-        return;
-    }
-    field = value;
-}
+// The field has checked the finished value (its range, no 0 while moving).
+void TComScreen::TimerChange(NumEdit* edit, int32_t& field) { field = edit->intValue(); }
 
 void TComScreen::DigitalTimerChange() { TimerChange(DigitalTimer, Tracker.DigitalTimer); }
 void TComScreen::AnalogTimerChange() { TimerChange(AnalogTimer, Tracker.AnalogTimer); }
 void TComScreen::PulseTimerChange() { TimerChange(PulseTimer, Tracker.PulseTimer); }
 void TComScreen::ClockTimerChange() { TimerChange(ClockTimer, Tracker.ClockTimer); }
 
-void TComScreen::SaveDataClick() { SaveHomeData(); }
+// The serial settings live in the home data record: the save writes all of
+// it, so it shows what it writes and asks like every save of that file.
+void TComScreen::SaveDataClick() {
+    for (NumEdit* e : {DigitalTimer, AnalogTimer, PulseTimer, ClockTimer})
+        if (!e->finishEditing()) return;
+    ConfirmAndSaveHomeData();
+}
 
 // The open is reported once: the creation steps that follow find the port
 // already open, or leave a failed one alone.

@@ -13,11 +13,13 @@
 #include <array>
 
 #include "tracking/serialport.h"
+#include "widgets/numedit.h"
 
 namespace korvo {
 
 class RotatorDrive;
 class HamlibSetupBox;
+class RigSetupBox;
 
 class TComScreen : public QDialog {
     Q_OBJECT
@@ -62,9 +64,10 @@ public:
     QComboBox *BaudRate, *DataBits, *StopBits, *Parity;
     QButtonGroup *RadioGroup1, *RadioGroup2, *RadioGroup3;
     std::array<QCheckBox*, 8> CheckListBox1{};
-    QLineEdit *DigitalTimer, *AnalogTimer, *PulseTimer, *ClockTimer;
+    NumEdit *DigitalTimer, *AnalogTimer, *PulseTimer, *ClockTimer;
     QPushButton *SaveData, *Default, *CloseButton;
     HamlibSetupBox* HamlibSetup;
+    RigSetupBox* RigSetup;
 
 protected:
     void reject() override;  // Esc
@@ -73,7 +76,7 @@ protected:
 private:
     void ChoosePort(int n, bool probeFirst);
     bool OpenReporting();
-    void TimerChange(QLineEdit* edit, int32_t& field);
+    void TimerChange(NumEdit* edit, int32_t& field);
     bool showing_ = false;  // settings are being shown: no change handlers
 };
 

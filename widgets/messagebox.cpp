@@ -24,6 +24,15 @@ bool QtMessageService::Confirm(const std::string& text) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+IMessageService::Answer QtMessageService::Ask(const std::string& text) {
+    switch (QMessageBox::question(parent_, Title(), displayText(text),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+    }
+}
+
 void QtMessageService::Warning(const std::string& text) {
     QMessageBox::warning(parent_, Title(), displayText(text));
 }

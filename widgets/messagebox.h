@@ -8,7 +8,8 @@
 
 namespace korvo {
 
-// Confirm is a question with Yes and No, Error the critical box. "\r" in the
+// Confirm is a question with Yes and No, Ask one with Yes, No and Cancel,
+// Error the critical box. "\r" in the
 // texts breaks lines; the title is the application's name.
 class QtMessageService : public IMessageService {
 public:
@@ -16,6 +17,7 @@ public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
 
     bool Confirm(const std::string& text) override;
+    Answer Ask(const std::string& text) override;
     void Warning(const std::string& text) override;
     void Information(const std::string& text) override;
     void Error(const std::string& text) override;

@@ -1,6 +1,10 @@
 #include "widgets/numedit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "core/emefigures.h"
 
 namespace korvo {
 
@@ -10,11 +14,7 @@ QValidator::State NumValidator::validate(QString& input, int& pos) const {
     const QString s = input.trimmed();
     if (s.isEmpty()) return Intermediate;
     int i = 0;
-    const bool negative = s[0] == QLatin1Char('-');
-    if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) {
-        if (negative && min_ >= 0) return Invalid;
-        ++i;
-    }
+    if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) ++i;
     int intDigits = 0, fracDigits = 0;
     bool point = false;
     for (; i < s.size(); ++i) {
@@ -28,48 +28,61 @@ QValidator::State NumValidator::validate(QString& input, int& pos) const {
         }
     }
     if (fracDigits > decimals_) return Invalid;
+    if (intDigits > 15) return Invalid;  // more than a number the field can show
     if (intDigits + fracDigits == 0) return Intermediate;  // "-", "." and the like
-    bool ok = false;
-    const double v = s.toDouble(&ok);
-    if (!ok) return Invalid;
-    // More typing only moves away from zero, so past a bound on the same side it cannot come back.
-    if ((v > max_ && v >= 0) || (v < min_ && v <= 0)) return Invalid;
-    if (v > max_ || v < min_) return Intermediate;
-    return point && fracDigits == 0 ? Intermediate : Acceptable;
+    return Acceptable;
 }
 
-NumEdit::NumEdit(QWidget* parent) : QLineEdit(parent), validator_(new NumValidator(this)) {
+NumEdit::NumEdit(QWidget* parent) : FieldEdit(parent), validator_(new NumValidator(this)) {
     setValidator(validator_);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setText(QStringLiteral("0"));
-    connect(this, &QLineEdit::textEdited, this, [this] { emit valueChanged(double(value())); });
+    setValue(0);
+}
+
+QString NumEdit::format(ext v) const {
+    const int d = decimals();
+    return d == 0 ? QString::number(std::llround(double(v))) : QString::number(double(v), 'f', d);
 }
 
 void NumEdit::setDecimals(int decimals) {
-    const ext v = value();
     validator_->setDecimals(decimals);
-    setValue(v);
+    setValue(value_);
 }
 
 void NumEdit::setRange(double min, double max) {
-    validator_->setRange(min, max);
-    const ext v = value();
-    if (v < min || v > max) setValue(std::clamp<ext>(v, min, max));
+    min_ = min;
+    max_ = max;
+    if (value_ < min || value_ > max) setValue(std::clamp<ext>(value_, min, max));
 }
 
-ext NumEdit::value() const {
-    bool ok = false;
-    const double v = text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && std::isfinite(v) ? ext(v) : 0;
+// Clamped rather than wrapped: a huge value never turns into a small valid one.
+int32_t NumEdit::intValue() const {
+    const double v = std::clamp<double>(std::round(double(value_)), std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::max());
+    return int32_t(v);
 }
-
-int32_t NumEdit::intValue() const { return int32_t(std::lround(double(value()))); }
 
 void NumEdit::setValue(ext v, bool notify) {
-    const int d = decimals();
-    const QString t = d == 0 ? QString::number(std::llround(double(v))) : QString::number(double(v), 'f', d);
-    if (t != text()) setText(t);
-    if (notify) emit valueChanged(double(value()));
+    if (!std::isfinite(v)) v = 0;
+    setTakenText(format(v));
+    value_ = shown_.toDouble();
+    if (notify) emit valueChanged(double(value_));
 }
+
+std::string NumEdit::refusal(QString& text) const {
+    const std::string what = name_.isEmpty() ? std::string("the value") : name_.toStdString();
+    const QString s = text.trimmed();
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (s.isEmpty() || s == QLatin1String("-") || s == QLatin1String("+") || s == QLatin1String("."))
+        return "An empty field is no value for " + what;
+    if (!ok || !std::isfinite(v)) return "\"" + s.toStdString() + "\" is not a number for " + what;
+    if (v < min_ || v > max_)
+        return PlainNumberText(v) + " is out of range: " + what + " must be " + PlainNumberText(min_) + " to " +
+               PlainNumberText(max_);
+    return check_ ? check_(ext(v)) : std::string();
+}
+
+void NumEdit::take(const QString& text) { setValue(text.trimmed().toDouble(), true); }
 
 }  // namespace korvo

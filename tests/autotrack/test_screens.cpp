@@ -6,6 +6,7 @@
 
 #include "core/planetdisplay.h"
 #include "main/livetexts.h"
+#include "sky/userpositionwindow.h"
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
 #include "widgets/numedit.h"
@@ -58,29 +59,93 @@ TEST_F(ComScreen, ListsGroupsAndOptionsStoreTheirChoice) {
     EXPECT_TRUE(com->ComPort1.Option(kDiscardNullBytes));
 }
 
-TEST_F(ComScreen, TimerEditsTakeWholeNumbersAndAnEmptyEditIsZero) {
-    com->ClockTimer->setText(QString());
-    com->ClockTimerChange();
-    EXPECT_EQ(com->ClockTimer->text(), QStringLiteral("0"));
-    EXPECT_EQ(korvo::Tracker.ClockTimer, 0);
-    com->DigitalTimer->setText(QStringLiteral("12x"));
-    com->DigitalTimerChange();
-    ASSERT_EQ(messages.log.size(), 1u);
-    EXPECT_EQ(messages.log[0].text, "'12x' is not a valid integer value");
-    EXPECT_EQ(korvo::Tracker.DigitalTimer, 5) << "a bad text keeps the value";
-    // Beyond what a home record holds: refused, the edit shows the kept value.
-    for (const char* typed : {"-3", "10001"}) {
+// A timer is taken when its field is finished; an empty field is no 0 and,
+// like a text that is no number or a value a home record cannot hold, is
+// refused with one message, the field showing the kept value.
+TEST_F(ComScreen, TimerEditsTakeWholeNumbersWhenFinished) {
+    com->show();  // the fields show the stored timers
+    const struct {
+        NumEdit* edit;
+        const char* typed;
+        int32_t* field;
+        int32_t kept;
+        const char* said;  // part of the message, nullptr for none
+    } cases[] = {
+        {com->ClockTimer, "", &korvo::Tracker.ClockTimer, 20, "An empty field is no value for the clock timer (ms)"},
+        {com->DigitalTimer, "12x", &korvo::Tracker.DigitalTimer, 5, "\"12x\" is not a number"},
+        {com->PulseTimer, "-3", &korvo::Tracker.PulseTimer, 2, "out of range"},
+        {com->PulseTimer, "10001", &korvo::Tracker.PulseTimer, 2, "out of range"},
+        {com->PulseTimer, "10000", &korvo::Tracker.PulseTimer, 10000, nullptr},
+        {com->ClockTimer, "0", &korvo::Tracker.ClockTimer, 0, nullptr},  // at rest a 0 only idles the timer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         messages.log.clear();
-        com->PulseTimer->setText(QString::fromLatin1(typed));
-        com->PulseTimerChange();
-        EXPECT_EQ(korvo::Tracker.PulseTimer, 2) << typed;
-        EXPECT_EQ(com->PulseTimer->text(), QStringLiteral("2")) << typed;
-        ASSERT_EQ(messages.log.size(), 1u) << typed;
-        EXPECT_NE(messages.log[0].text.find("out of range"), std::string::npos) << messages.log[0].text;
+        const int32_t before = *c.field;
+        c.edit->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(*c.field, before) << "nothing is taken before the field is finished";
+        c.edit->finishEditing();
+        EXPECT_EQ(*c.field, c.kept);
+        EXPECT_EQ(c.edit->text(), QString::number(c.kept));
+        ASSERT_EQ(messages.log.size(), c.said ? 1u : 0u);
+        if (c.said) EXPECT_NE(messages.log[0].text.find(c.said), std::string::npos) << messages.log[0].text;
     }
-    com->PulseTimer->setText(QStringLiteral("10000"));
-    com->PulseTimerChange();
-    EXPECT_EQ(korvo::Tracker.PulseTimer, 10000);
+}
+
+// Enter in a field finishes it and never saves; "Save ComPort configuration"
+// shows what it writes into the home data file and asks.
+TEST_F(ComScreen, OnlyTheSaveButtonSavesAndItAsks) {
+    com->show();
+    com->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(com));
+    const auto fileBytes = [] { return ReadHomeDataRecord("EMEHome.DAT").Record.ToBytes(); };
+    const auto before = fileBytes();
+    com->ClockTimer->setFocus();
+    com->ClockTimer->selectAll();
+    QTest::keyClicks(com->ClockTimer, QStringLiteral("250"));
+    QTest::keyClick(com->ClockTimer, Qt::Key_Return);
+    EXPECT_EQ(korvo::Tracker.ClockTimer, 250);
+    EXPECT_TRUE(com->isVisible());
+    EXPECT_TRUE(messages.log.empty());
+    EXPECT_EQ(fileBytes(), before);
+
+    messages.answers = "N";
+    com->SaveData->click();
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].kind, 'C');
+    EXPECT_NE(messages.log[0].text.find("clock 250 ms"), std::string::npos) << messages.log[0].text;
+    EXPECT_EQ(fileBytes(), before);
+    messages.answers = "Y";
+    com->SaveData->click();
+    EXPECT_EQ(ReadHomeDataRecord("EMEHome.DAT").Record.ClockTimer, 250);
+}
+
+// Every command that writes the home data file shows what it writes and asks:
+// No leaves the file as it was, Yes writes the settings in force.
+TEST_F(ComScreen, EverySaveOfTheHomeDataAsksFirst) {
+    const struct {
+        const char* name;
+        QPushButton* button;
+    } saves[] = {{"Save ComPort configuration", com->SaveData},
+                 {"Save as Home Data (auto track)", at->SaveData},
+                 {"Save Data (RA/Dec input)", windows->Form4->SaveData}};
+    korvo::Tracker.ParkAz = 123;
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.name);
+        const auto before = ReadHomeDataRecord("EMEHome.DAT").Record;
+        messages.log.clear();
+        messages.answers = "N";
+        c.button->click();
+        ASSERT_EQ(messages.log.size(), 1u);
+        EXPECT_EQ(messages.log[0].kind, 'C');
+        EXPECT_NE(messages.log[0].text.find("park 123°"), std::string::npos) << messages.log[0].text;
+        EXPECT_EQ(ReadHomeDataRecord("EMEHome.DAT").Record, before);
+        messages.answers = "Y";
+        c.button->click();
+        EXPECT_EQ(ReadHomeDataRecord("EMEHome.DAT").Record.ParkAz, 123);
+        std::string err;
+        ASSERT_TRUE(WriteHomeDataRecord("EMEHome.DAT", before, err)) << err;
+    }
 }
 
 TEST_F(ComScreen, ResetKeepsTheClockTimerAndUnticksEveryOption) {
@@ -280,14 +345,14 @@ TEST_F(AutoTrackScreen, TimersRefuseNegativeIntervalsOnceAndZeroKeepsThemIdle) {
 TEST_F(AutoTrackScreen, SettingsEditsStoreAndRedisplay) {
     OpenAutoTrack();
     at->CWStop->setText(QStringLiteral("355"));
-    at->SettingChange(at->CWStop);
+    at->CWStop->finishEditing();
     EXPECT_EQ(korvo::Tracker.CWStop, 355);
     EXPECT_EQ(at->CWEndStop->text(), QStringLiteral("CW 355°"));
     at->CWStop->setText(QStringLiteral("540"));  // an overlapping rotator
-    at->SettingChange(at->CWStop);
+    at->CWStop->finishEditing();
     EXPECT_EQ(korvo::Tracker.CWStop, 540);
     at->AzIndicatorSet->setText(QStringLiteral("1.5"));
-    at->SettingChange(at->AzIndicatorSet);
+    at->AzIndicatorSet->finishEditing();
     EXPECT_TRUE(at->Panel53->isVisibleTo(at));
     EXPECT_EQ(RotatorState.AzIndicator, TrackerWork.AzPosition / 100 + 1.5L);
     at->InterfaceType->button(0)->setChecked(true);
@@ -301,8 +366,9 @@ TEST_F(AutoTrackScreen, SettingsEditsStoreAndRedisplay) {
     EXPECT_EQ(TrackerWork.WindowWidth, 5);
 }
 
-// Settings are range-checked as they are typed, against what a home record
-// holds: the old value stays (a park azimuth of 1230 would run a motor for ever).
+// Settings are range-checked when their field is finished, against what a
+// home record holds: the old value stays (a park azimuth of 1230 would run a
+// motor for ever, and its half-typed 123 is never taken).
 TEST_F(AutoTrackScreen, OutOfRangePositionsAreRefusedWithAMessage) {
     OpenAutoTrack();
     const int32_t park = korvo::Tracker.ParkAz;
@@ -316,7 +382,7 @@ TEST_F(AutoTrackScreen, OutOfRangePositionsAreRefusedWithAMessage) {
         SCOPED_TRACE(c.text);
         messages.log.clear();
         c.edit->setText(QString::fromLatin1(c.text));
-        at->SettingChange(c.edit);
+        c.edit->finishEditing();
         ASSERT_EQ(messages.log.size(), 1u);
         EXPECT_NE(messages.log[0].text.find("out of range"), std::string::npos) << messages.log[0].text;
     }
@@ -329,18 +395,19 @@ TEST_F(AutoTrackScreen, OutOfRangePositionsAreRefusedWithAMessage) {
 // antenna moves, accepted at rest.
 TEST_F(AutoTrackScreen, ZeroTimersAreRefusedWhileTheAntennaMoves) {
     OpenAutoTrack();
+    com->show();  // "ComPort Set Up" from the auto-track menu
     at->CWClick();
-    com->ClockTimer->setText(QString());
-    com->ClockTimerChange();
+    com->ClockTimer->setText(QStringLiteral("0"));
+    com->ClockTimer->finishEditing();
     EXPECT_EQ(korvo::Tracker.ClockTimer, 20);
     EXPECT_EQ(com->ClockTimer->text(), QStringLiteral("20"));
     com->DigitalTimer->setText(QStringLiteral("0"));
-    com->DigitalTimerChange();
+    com->DigitalTimer->finishEditing();
     EXPECT_EQ(korvo::Tracker.DigitalTimer, 5);
     EXPECT_EQ(messages.log.size(), 2u);
     at->StopMotorsClick();
     com->ClockTimer->setText(QStringLiteral("0"));
-    com->ClockTimerChange();
+    com->ClockTimer->finishEditing();
     EXPECT_EQ(korvo::Tracker.ClockTimer, 0);
 }
 

@@ -48,10 +48,30 @@ protected:
 
 }  // namespace
 
-TEST_F(AppSettingsTest, MissingFileKeepsTheStandardTheoryQuietly) {
-    Ephemeris = EphemerisMode::Precise;
+TEST_F(AppSettingsTest, MissingFileGivesThePreciseEphemerisQuietly) {
+    Ephemeris = EphemerisMode::Standard;
     EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Missing);
-    EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
+    EXPECT_TRUE(messages.log.empty());
+}
+
+TEST_F(AppSettingsTest, AFileWithoutAChoiceGivesPreciseAndAnExplicitChoiceIsKept) {
+    const struct {
+        const char* text;
+        EphemerisMode expected;
+    } cases[] = {
+        {"ReceiverNoiseK=35\nAzelFile=On\n", EphemerisMode::Precise},
+        {"", EphemerisMode::Precise},
+        {"Ephemeris=Standard\nReceiverNoiseK=35\n", EphemerisMode::Standard},
+        {"Ephemeris=Precise\n", EphemerisMode::Precise},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write(c.text);
+        Ephemeris = c.expected == EphemerisMode::Precise ? EphemerisMode::Standard : EphemerisMode::Precise;
+        EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Loaded);
+        EXPECT_EQ(Ephemeris, c.expected);
+    }
     EXPECT_TRUE(messages.log.empty());
 }
 
@@ -85,17 +105,17 @@ TEST_F(AppSettingsTest, DamagedFilesGiveDefaultsAndOneWarning) {
         std::string text;
         EphemerisMode expected;
     } cases[] = {
-        {"unknown value", "Ephemeris=Exact\n", EphemerisMode::Standard},
-        {"binary", std::string("Ephemeris=Precise\0\x7f\x01\x02", 21), EphemerisMode::Standard},
-        {"line without key", "Ephemeris=Precise\n=Standard\n", EphemerisMode::Precise},
-        {"stray text", "KORVO\nEphemeris=Precise\n", EphemerisMode::Precise},
-        {"far too large", std::string(100000, 'x'), EphemerisMode::Standard},
+        {"unknown value", "Ephemeris=Exact\n", EphemerisMode::Precise},
+        {"binary", std::string("Ephemeris=Standard\0\x7f\x01\x02", 22), EphemerisMode::Precise},
+        {"line without key", "Ephemeris=Standard\n=Precise\n", EphemerisMode::Standard},
+        {"stray text", "KORVO\nEphemeris=Standard\n", EphemerisMode::Standard},
+        {"far too large", std::string(100000, 'x'), EphemerisMode::Precise},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.log.clear();
         Write(c.text);
-        Ephemeris = EphemerisMode::Precise;
+        Ephemeris = c.expected == EphemerisMode::Precise ? EphemerisMode::Standard : EphemerisMode::Precise;
         EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Damaged);
         EXPECT_EQ(Ephemeris, c.expected);
         ASSERT_EQ(messages.log.size(), 1u);
@@ -123,7 +143,7 @@ TEST_F(AppSettingsTest, ReceiverNoiseAndAzelSwitchSurviveSaveAndLoad) {
     ReceiverNoiseK = 35.5L;
     AzelFileEnabled = true;
     ASSERT_TRUE(SaveAppSettings(path));
-    EXPECT_EQ(Read(), "Ephemeris=Standard\nReceiverNoiseK=35.5\nAzelFile=On\n");
+    EXPECT_EQ(Read(), "Ephemeris=Precise\nReceiverNoiseK=35.5\nAzelFile=On\n");
     ReceiverNoiseK = 80;
     AzelFileEnabled = false;
     EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Loaded);

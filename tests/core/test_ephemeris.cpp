@@ -31,6 +31,7 @@ double Deg(ext rad) { return static_cast<double>(rad * DegPerRad); }
 
 TEST(Ephemeris, SunAndMoonAtTheWorkedInstant) {
     ResetSharedState();
+    Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
     SetInstant(2006, 1, 1, 0, 0, 0);
     SunPosition();
     EXPECT_EQ(BodyPosition.DaysSinceEpoch, 9498);
@@ -49,6 +50,7 @@ TEST(Ephemeris, SunAndMoonAtTheWorkedInstant) {
 
 TEST(Ephemeris, WhicheverBodyRanLastDecidesTheEquatorialStep) {
     ResetSharedState();
+    Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
     SetInstant(2006, 1, 1, 0, 0, 0);
     MoonPosition();
     SunPosition();
@@ -58,6 +60,7 @@ TEST(Ephemeris, WhicheverBodyRanLastDecidesTheEquatorialStep) {
 
 TEST(Ephemeris, MeridianAzimuthIsNever0AndParallacticIsZero) {
     ResetSharedState();
+    Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
     BodyPosition.Declination = 10 * RadPerDeg;
     BodyPosition.RightAscension = 2;
     ClockState.GstHours = 2 * DegPerRad / 15;  // GHA = 0
@@ -78,6 +81,7 @@ TEST(Ephemeris, MeridianAzimuthIsNever0AndParallacticIsZero) {
 
 TEST(Ephemeris, ZenithGivesNinetyDegreesWithoutNaN) {
     ResetSharedState();
+    Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
     BodyPosition.Declination = HalfPi;
     StationLatitude = HalfPi;
     HourAngleElevation();
@@ -91,6 +95,7 @@ TEST(Ephemeris, ZenithGivesNinetyDegreesWithoutNaN) {
 // a few hundredths.
 TEST(Ephemeris, MoonAgreesWithAModernTheory) {
     ResetSharedState();
+    Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
     double worst = 0;
     for (int k = 0; k < 200; ++k) {
         const int y = 2000 + k % 30, mo = 1 + k % 12, d = 1 + (k * 7) % 28, h = (k * 5) % 24;
@@ -127,6 +132,7 @@ class UpdateNowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSharedState();
+        Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
         SetClock(&clock);
         HomeStation.ClockMode = "U";
         HomeStation.BandIndex = 2;

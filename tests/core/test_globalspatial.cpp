@@ -30,6 +30,7 @@ class GlobalSpatialTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSharedState();
+        Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
         InitSharedState();
         // Home at the table's Melbourne, to the second.
         const TSpatialPlace& melbourne = SpatialPlaces[29 - 2];

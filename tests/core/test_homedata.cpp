@@ -532,7 +532,7 @@ TEST_F(HomeDataFiles, ReadingWithoutSharedStateReportsWhatItFound) {
     EXPECT_EQ(ok.Record, EveryFieldDistinct());
     EXPECT_EQ(SharedImage(), HomeDataRecord{}.ToBytes());
 
-    EXPECT_EQ(ReadHomeDataRecord(dir_.string()).Status, HomeDataReadStatus::NotFound);
+    EXPECT_EQ(ReadHomeDataRecord(dir_.string()).Status, HomeDataReadStatus::ReadError);  // there, not readable
     EXPECT_EQ(ReadHomeDataRecord((dir_ / "none").string()).Status, HomeDataReadStatus::NotFound);
     WriteRaw(dir_ / "short.dat", {}, 10);
     const HomeDataReadResult bad = ReadHomeDataRecord((dir_ / "short.dat").string());

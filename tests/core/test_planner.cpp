@@ -117,6 +117,7 @@ class PlannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSharedState();
+        Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
         InitSharedState();
         FillSkyTable();
         SetHome(-37.8167L, 144.9667L, 10);
@@ -502,6 +503,7 @@ TEST(PlannerTexts, FixedPointAndCsv) {
 
 TEST(PlannerPanels, StationTexts) {
     ResetSharedState();
+    Ephemeris = EphemerisMode::Standard;  // these are the classic theory's own figures
     HomeStation.CallSign = "VK3ABC";
     HomeStation.Location = "Melbourne";
     SetFields(HomeStation, -37.8167L, 144.9667L);

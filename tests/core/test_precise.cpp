@@ -187,7 +187,7 @@ TEST_F(PreciseTest, UpdateNowHomeAndDxAgreeWithErfasChain) {
             ExpectAgrees(Deg(p.DxAzimuth), Deg(p.DxElevation), static_cast<double>(p.DxRangeRate),
                          Deg(p.DxParallactic), t, pair.dx, "dx");
             EXPECT_NEAR(static_cast<double>(p.HomeEchoDoppler),
-                        static_cast<double>(2 * p.HomeRangeRate * Frequency / 300000000.0L), 1e-6);
+                        static_cast<double>(2 * p.HomeRangeRate * Frequency / 299792458.0L), 1e-6);
         }
     }
 }
@@ -316,6 +316,7 @@ TEST_F(PreciseTest, StandardModeIsUntouchedAndOtherSourcesKeepThePlainFormulas) 
     const Instant t = kInstants[2];
     Stations(kPairs[0].home, kPairs[0].dx);
     clock.Set(Reading(t));
+    Ephemeris = EphemerisMode::Standard;
     UpdateNow();
     const TPathFigures fresh = PathFigures;
     const TBodyPosition freshBody = BodyPosition;
@@ -389,8 +390,10 @@ TEST_F(PreciseTest, EchoDopplerAt10GHzDiffersByTheStandardTheorysFaults) {
         sxx += rotationStd * rotationStd;
         const double diffHz = static_cast<double>(s.HomeEchoDoppler - p.HomeEchoDoppler);
         echoDiff.push_back(std::fabs(diffHz));
-        // The shift is the range rate error seen twice, with the receding sign.
-        EXPECT_NEAR(diffHz, 2 * (orbitalErr + stationErr) * f / c, 0.01);
+        // The shift is the range rate error seen twice, with the receding sign,
+        // and the standard theory's round 300,000 km/s.
+        const double roundC = 2 * static_cast<double>(p.HomeRangeRate) * f * (1 / c - 1 / 299792458.0);
+        EXPECT_NEAR(diffHz, 2 * (orbitalErr + stationErr) * f / c + roundC, 0.01);
     }
     std::sort(orbital.begin(), orbital.end());
     std::sort(echoDiff.begin(), echoDiff.end());

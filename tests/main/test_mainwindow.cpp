@@ -235,26 +235,30 @@ TEST_F(MainWindowTest, HomeSetupValidatesAndSaves) {
     TForm3& f = *windows->Form3;
     f.FormActivate();
     f.Edit4->setText("s");
-    f.Edit4Enter();
+    EXPECT_TRUE(f.Edit4->finishEditing());
     EXPECT_EQ(f.Edit4->text(), "S");
     EXPECT_LT(HomeLatitude, 0);
+    // A letter that is no hemisphere is refused; the longitude stays.
     const ext lon = HomeLongitude;
     f.Edit8->setText("X");
-    f.Edit8Enter();
-    EXPECT_EQ(f.Edit8->text(), "?");
+    EXPECT_FALSE(f.Edit8->finishEditing());
+    EXPECT_EQ(f.Edit8->text(), "E");
     EXPECT_EQ(HomeLongitude, lon);
 
-    // The zone takes what a home record can hold: quarter hours, up to 23.5.
-    const std::pair<const char*, ext> zones[] = {
-        {"24", 0}, {"23.75", 0}, {"-23.51", 0}, {"-23.5", -23.5L}, {"12.75", 12.75L}, {"5.75", 5.75L}};
-    for (const auto& [typed, kept] : zones) {
+    // The zone takes what a home record can hold: quarter hours, up to 23.5;
+    // a refused one leaves the zone as it was.
+    const std::pair<const char*, bool> zones[] = {{"24", false},    {"23.75", false}, {"-23.51", false},
+                                                  {"-23.5", true},  {"12.75", true},  {"5.75", true}};
+    for (const auto& [typed, taken] : zones) {
+        const ext before = HomeStation.UtcZone;
         f.PBNumEdit7->setText(typed);
-        f.PBNumEdit7Change();
-        EXPECT_EQ(HomeStation.UtcZone, kept) << typed;
-        EXPECT_EQ(f.PBNumEdit7->value(), kept) << typed;
+        EXPECT_EQ(f.PBNumEdit7->finishEditing(), taken) << typed;
+        const ext expected = taken ? ext(std::stod(typed)) : before;
+        EXPECT_EQ(HomeStation.UtcZone, expected) << typed;
+        EXPECT_EQ(f.PBNumEdit7->value(), expected) << typed;
     }
     f.PBNumEdit7->setText("9.5");
-    f.PBNumEdit7Change();
+    f.PBNumEdit7->finishEditing();
     EXPECT_EQ(HomeStation.UtcZone, 9.5L);
 
     HomeStation.BandIndex = 9;
@@ -262,7 +266,7 @@ TEST_F(MainWindowTest, HomeSetupValidatesAndSaves) {
     EXPECT_EQ(HomeStation.BandIndex, 1);
 
     f.Edit8->setText("W");
-    f.Edit9->setText("VK3QRS");
+    f.Edit9->setText("VK3QRS");  // finished by the save
     f.BitBtn1Click();  // summer
     // The save asks first, showing what it will write; No leaves the file.
     const auto before = ReadHomeDataRecord("EMEHome.DAT").Record;
@@ -288,25 +292,27 @@ TEST_F(MainWindowTest, EphemerisModeSwitchesOnTheNextTickAndIsKept) {
     HomeStation.BandIndex = 8;  // 10 GHz, where the two theories differ by hundreds of hertz
     SelectBand();
     Ticks(2);
-    EXPECT_EQ(g->EphemerisLabel->text(), "Standard Ephemeris");
-    const ext standard = PathFigures.HomeEchoDoppler;
+    // A new working folder computes with the precise ephemeris.
+    EXPECT_EQ(g->EphemerisLabel->text(), "Precise Ephemeris");
+    const ext precise = PathFigures.HomeEchoDoppler;
     TForm3& f = *windows->Form3;
     f.FormActivate();
     f.EphemerisClick();
-    EXPECT_EQ(f.EphemerisButton->text(), "Precise Ephemeris");
-    Ticks(1);  // computes with the precise theory
-    EXPECT_GT(std::fabs(PathFigures.HomeEchoDoppler - standard), 5.0L);
+    const QString classic = QStringLiteral("Classic Theory (Doppler \u00b150 m/s)");
+    EXPECT_EQ(f.EphemerisButton->text(), classic);
+    Ticks(1);  // computes with the standard theory
+    EXPECT_GT(std::fabs(PathFigures.HomeEchoDoppler - precise), 5.0L);
     Ticks(1);
-    EXPECT_EQ(g->EphemerisLabel->text(), "Precise Ephemeris");
+    EXPECT_EQ(g->EphemerisLabel->text(), classic);
     // A restart reads the choice back; the home data record is untouched.
-    Ephemeris = EphemerisMode::Standard;
+    Ephemeris = EphemerisMode::Precise;
     EXPECT_EQ(LoadAppSettings(), AppSettingsStatus::Loaded);
-    EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
     EXPECT_EQ(std::filesystem::file_size("EMEHome.DAT"), 464u);
     f.EphemerisClick();
-    Ephemeris = EphemerisMode::Precise;
+    Ephemeris = EphemerisMode::Standard;
     LoadAppSettings();
-    EXPECT_EQ(Ephemeris, EphemerisMode::Standard);
+    EXPECT_EQ(Ephemeris, EphemerisMode::Precise);
 }
 
 TEST_F(MainWindowTest, BandFiguresBesideTheSkyAndSpatialPanels) {
@@ -349,9 +355,8 @@ TEST_F(MainWindowTest, AzelFileFollowsTheSwitchOfTheHomeSetup) {
     EXPECT_EQ(moon.substr(moon.size() - 5), ",Moon");
     // The switch and the receiver temperature are kept in the settings file.
     f.ReceiverNoiseEdit->setText("25");
-    f.ReceiverNoiseChange();
+    f.ReceiverNoiseEdit->finishEditing();
     EXPECT_EQ(ReceiverNoiseK, 25);
-    f.ReceiverNoiseExit();
     ReceiverNoiseK = 80;
     AzelFileEnabled = false;
     EXPECT_EQ(LoadAppSettings(), AppSettingsStatus::Loaded);
@@ -363,6 +368,27 @@ TEST_F(MainWindowTest, AzelFileFollowsTheSwitchOfTheHomeSetup) {
     EXPECT_FALSE(std::filesystem::exists(AzelFileName));
     ReceiverNoiseK = DefaultReceiverNoiseK;
     AzelFileEnabled = false;
+}
+
+// A home data file that is there but cannot be read is said to be so, with
+// the reason, not reported missing.
+class UnreadableHomeData : public test::WindowsTest {
+protected:
+    std::vector<std::string> DataFiles() const override { return {}; }
+    void BeforeWindows() override { std::filesystem::create_directory("EMEHome.DAT"); }
+};
+
+TEST_F(UnreadableHomeData, IsReportedWithItsReason) {
+    ASSERT_FALSE(messages.log.empty());
+    bool said = false;
+    for (const auto& m : messages.log) {
+        EXPECT_NE(m.text, "File not found");
+        if (m.kind == 'E' && m.text.find("Could not read") != std::string::npos &&
+            m.text.find("EMEHome.DAT: not a regular file") != std::string::npos)
+            said = true;
+    }
+    EXPECT_TRUE(said) << messages.log[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory("EMEHome.DAT")) << "nothing was written over it";
 }
 
 int main(int argc, char** argv) {

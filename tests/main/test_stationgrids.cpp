@@ -282,3 +282,68 @@ TEST_F(StationGrids, WindowsAreFittedOntoTheScreen) {
             EXPECT_TRUE(avail.contains(w.frameGeometry())) << c.at.x() << "," << c.at.y();
         }
 }
+
+// "Make DX selection" and "Make HOME selection" on a row that holds no
+// station select nothing and say so, counting rows as the grid shows them.
+TEST_F(StationGrids, SelectionsOfRowsWithoutAStationSayWhy) {
+    PG2().gridModel()->setCell(2, RowOf("Tokyo"), QStringLiteral("99"));  // an impossible UTC zone
+    const struct {
+        int row;
+        const char* said;
+    } cases[] = {
+        {0, "Row 1 is the title row, not a station: nothing was selected."},
+        {300, "Row 301 holds no station: nothing was selected."},
+        {RowOf("Tokyo"), nullptr},
+    };
+    const std::string tokyo = "(row " + std::to_string(RowOf("Tokyo") + 1) + ")";
+    for (const auto& c : cases) {
+        for (const bool dx : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.row) + (dx ? " DX" : " HOME"));
+            DxStation.DxSelected = false;
+            const std::string home = HomeStation.CallSign;
+            messages.log.clear();
+            PG2().setCurrentCell(1, c.row);
+            dx ? g->DXSelectClick() : g->HOMESelectClick();
+            EXPECT_FALSE(DxStation.DxSelected);
+            EXPECT_EQ(HomeStation.CallSign, home);
+            ASSERT_EQ(messages.log.size(), 1u);
+            if (c.said) EXPECT_EQ(messages.log[0].text, c.said);
+            else EXPECT_NE(messages.log[0].text.find(tokyo), std::string::npos) << messages.log[0].text;
+        }
+    }
+}
+
+// Quitting over unsaved changes of the station table: save, drop or stay.
+TEST_F(StationGrids, ExitOverUnsavedChangesAsksToSaveThem) {
+    const auto file = [] {
+        StationTable t;
+        LoadStationTable("ZELPHAR.ini", t);
+        return t.Cell(1, 1);
+    };
+    const struct {
+        const char* answer;
+        bool quits;
+        const char* saved;  // the call sign of row 2 in the file afterwards
+    } cases[] = {{"C", false, "VK2ZQX"}, {"N", true, "VK2ZQX"}, {"Y", true, "EDITED"}};
+    GridModel& m = *PG2().gridModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m.setData(m.index(1, 1), QStringLiteral("EDITED"));  // as typing does
+        messages.log.clear();
+        messages.answers = c.answer;
+        EXPECT_EQ(g->ExitClick(), c.quits);
+        ASSERT_EQ(messages.log.size(), 1u);
+        EXPECT_EQ(messages.log[0].kind, 'A');
+        EXPECT_EQ(messages.log[0].text,
+                  "The data base table has changes that are not saved.\rSave them to ZELPHAR.ini before quitting?");
+        EXPECT_EQ(file(), c.saved);
+        m.setData(m.index(1, 1), QStringLiteral("VK2ZQX"));
+        if (std::string(c.answer) != "Y") ASSERT_TRUE(LoadStationGrid(QStringLiteral("ZELPHAR.ini"), PG2()));
+    }
+    // Saved: the usual question again.
+    ASSERT_TRUE(SaveStationGrid(QStringLiteral("ZELPHAR.ini"), PG2()));
+    messages.log.clear();
+    EXPECT_FALSE(g->ExitClick());
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_EQ(messages.log[0].text, "Are you sure you wish to Quit the Program?");
+}

@@ -683,8 +683,12 @@ TEST_F(PlanWindows, DistanceCalculatorGridSquareEntryPutsTheDxAtTheSubSquareCent
     EXPECT_EQ(Screens().DistCalcMode, 1);
     EXPECT_EQ(d.Panel18->text(), "Not selected");
     d.Edit20->setFocus();
-    QTest::keyClicks(d.Edit20, "qf22LE");
+    QTest::keyClicks(d.Edit20, "qf22L");
+    EXPECT_EQ(DxStation.GridSquare, "") << "a square is taken when it is finished";
+    QTest::keyClicks(d.Edit20, "E");
+    QTest::keyClick(d.Edit20, Qt::Key_Return);
     EXPECT_EQ(DxStation.GridSquare, "QF22le");
+    EXPECT_EQ(d.Edit20->text(), "QF22le");
     EXPECT_EQ(d.PBNumEdit1->intValue(), 37);
     EXPECT_EQ(d.PBNumEdit2->intValue(), 48);
     EXPECT_EQ(d.PBNumEdit3->intValue(), 45);
@@ -699,14 +703,22 @@ TEST_F(PlanWindows, DistanceCalculatorGridSquareEntryPutsTheDxAtTheSubSquareCent
     EXPECT_EQ(d.Panel20->text(), Q(DistanceValueText(HomeToDxPath(), false)));
     EXPECT_FALSE(d.Panel22->text().isEmpty());
 
-    // A bad square changes nothing.
+    // A bad square changes nothing and is said once.
+    messages.log.clear();
     d.Edit20->clear();
     QTest::keyClicks(d.Edit20, "ZZ99aa");
+    QTest::keyClick(d.Edit20, Qt::Key_Return);
     EXPECT_EQ(DxStation.GridSquare, "QF22le");
-    // A letter that is not a hemisphere shows "?" and counts as north.
-    d.Edit15->clear();
+    EXPECT_EQ(d.Edit20->text(), "QF22le");
+    ASSERT_EQ(messages.log.size(), 1u);
+    EXPECT_NE(messages.log[0].text.find("\"ZZ99aa\" is not a grid square"), std::string::npos);
+    // A letter that is not a hemisphere is refused; the position stays.
+    d.Edit15->setFocus();
+    d.Edit15->selectAll();
     QTest::keyClicks(d.Edit15, "x");
-    EXPECT_EQ(d.Edit15->text(), "?");
+    QTest::keyClick(d.Edit15, Qt::Key_Return);
+    EXPECT_EQ(d.Edit15->text(), "S");
+    EXPECT_EQ(messages.log.size(), 2u);
     EXPECT_EQ(d.Edit20->text(), Q(StationGridSquare(DxStation)));
 }
 
@@ -720,27 +732,44 @@ TEST_F(PlanWindows, DistanceCalculatorZeroPositionsAndTheSamePlace) {
     EXPECT_EQ(d.Edit11->text(), "IJ90xa");
     // The DX station typed at the home position.
     d.PBNumEdit7->setText("52");
-    emit d.PBNumEdit7->valueChanged(52);
+    d.PBNumEdit7->finishEditing();
     // The calculator's own home field: the shared home station stays.
     EXPECT_EQ(d.Home.LatDeg, 52);
     EXPECT_EQ(HomeStation.LatDeg, 0);
     EXPECT_EQ(d.Edit11->text(), Q(StationGridSquare(d.Home)));
     DxStation.DxSelected = true;
     d.Edit15->setText("N");
-    d.Edit15Change();
+    d.Edit15->finishEditing();
     for (auto [edit, v] : {std::pair{d.PBNumEdit1, 52}, std::pair{d.PBNumEdit4, 0}}) {
         edit->setValue(v);
         emit edit->valueChanged(v);
     }
     d.Edit19->setText("E");
-    d.Edit19Change();
+    d.Edit19->finishEditing();
     // The typed DX position is the one every computation uses.
     EXPECT_NEAR(static_cast<double>(DxStation.DxLatitude * DegPerRad), 52.0, 1e-9);
     HomeStation.LatHemisphere = "N";
     d.Edit6->setText("N");
-    d.Edit6Change();
+    d.Edit6->finishEditing();
     EXPECT_EQ(d.Panel20->text(), "0.0");
     EXPECT_EQ(d.Panel22->text(), "");
+}
+
+// "Clear Dx" lets go of the station everywhere: the calculator keeps no
+// square, position or figure of it.
+TEST_F(PlanWindows, DistanceCalculatorForgetsAClearedDxStation) {
+    g->DistanceCalculator1Click();
+    TForm11& d = *windows->Form11;
+    SelectDx("Toronto");
+    ASSERT_FALSE(d.Edit20->text().isEmpty());
+    EXPECT_TRUE(d.Edit20->isReadOnly()) << "a data base station's square is only shown";
+    g->Panel44Click();
+    EXPECT_EQ(d.Edit20->text(), "");
+    EXPECT_EQ(DxStation.GridSquare, "");
+    EXPECT_EQ(d.Panel18->text(), "Not selected");
+    EXPECT_EQ(d.Panel20->text(), "");
+    EXPECT_EQ(d.PBNumEdit1->intValue(), 0);
+    EXPECT_FALSE(d.Edit20->isReadOnly());
 }
 
 TEST_F(PlanWindows, DistanceCalculatorMilesAndReverseBearingForADataBaseStation) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -291,4 +293,52 @@ TEST_F(DataBaseWindow, EmptyTableIsNotSavedOverStationsUnasked) {
     f.Panel1->click();
     LoadStationTable((dir / "ZELPHAR.ini").string(), t);
     EXPECT_EQ(StationCount(t), 0);
+}
+
+// "Import *.ini" and "Import *.xls" replace the whole table: over unsaved
+// changes they ask first, and Ctrl+Z brings back the table they replaced.
+TEST_F(DataBaseWindow, ImportsOverUnsavedChangesAskFirstAndCanBeUndone) {
+    TForm5& f = Open();
+    fs::copy_file(std::string(KORVO_FIXTURES_DIR) + "/dxlist.xls", dir / "DXList.xls");
+    GridModel& m = *f.PG1->gridModel();
+    const struct {
+        const char* name;
+        QPushButton* button;
+        bool edited;
+        const char* answer;  // "" when nothing is asked
+        QString row1Call;    // the call sign in row 2 of the grid after the import
+    } cases[] = {
+        {"ini", f.Button2, false, "", QStringLiteral("VK2ZQX")},
+        {"ini", f.Button2, true, "N", QStringLiteral("EDITED")},
+        {"ini", f.Button2, true, "Y", QStringLiteral("VK2ZQX")},
+        {"xls", f.Button1, false, "", QStringLiteral("VK2ZQX")},
+        {"xls", f.Button1, true, "N", QStringLiteral("EDITED")},
+        {"xls", f.Button1, true, "Y", QStringLiteral("VK2ZQX")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.edited ? " over an edit, answered " + std::string(c.answer) : ""));
+        ASSERT_TRUE(LoadStationGrid(QString::fromStdString((dir / "ZELPHAR.ini").string()), *f.PG1));
+        ASSERT_EQ(m.cell(0, 6), QStringLiteral("Nairobi"));
+        if (c.edited) m.setData(m.index(1, 1), QStringLiteral("EDITED"));  // as typing does
+        messages.log.clear();
+        messages.answers = c.answer;
+        c.button->click();
+        // The workbook's cells beyond the table are reported after the import.
+        ASSERT_EQ(std::count_if(messages.log.begin(), messages.log.end(), [](const auto& e) { return e.kind == 'C'; }),
+                  c.edited ? 1 : 0);
+        if (c.edited)
+            EXPECT_EQ(messages.log[0].text.rfind("The data base table has changes that are not saved.", 0), 0u);
+        const bool replaced = !c.edited || std::string(c.answer) == "Y";
+        EXPECT_EQ(m.cell(1, 1), c.row1Call);
+        if (std::string(c.name) == "xls") EXPECT_EQ(m.cell(0, 6).isEmpty(), replaced);
+        if (!replaced) {
+            EXPECT_EQ(m.cell(0, 6), QStringLiteral("Nairobi"));
+            continue;
+        }
+        // Ctrl+Z: the table as it was before the import, the edit included.
+        f.PG1->setFocus();
+        QTest::keyClick(f.PG1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(m.cell(0, 6), QStringLiteral("Nairobi"));
+        EXPECT_EQ(m.cell(1, 1), c.edited ? QStringLiteral("EDITED") : QStringLiteral("VK2ZQX"));
+    }
 }

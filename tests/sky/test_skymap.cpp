@@ -137,6 +137,8 @@ TEST(SkyMapCalendar, CarryAfterSteps) {
 
 class SkyWindowTest : public korvo::test::WindowsTest {
 protected:
+    // These tests pin the classic theory's figures.
+    void BeforeWindows() override { Ephemeris = EphemerisMode::Standard; }
     void SetUp() override {
         korvo::test::WindowsTest::SetUp();
         ASSERT_EQ(HomeStation.Location, "Dwingeloo");

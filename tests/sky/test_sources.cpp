@@ -21,6 +21,8 @@ const QColor Grey(160, 160, 164);
 
 class SourcesTest : public korvo::test::WindowsTest {
 protected:
+    // These tests pin the classic theory's figures.
+    void BeforeWindows() override { Ephemeris = EphemerisMode::Standard; }
     void SetUp() override {
         korvo::test::WindowsTest::SetUp();
         ASSERT_EQ(HomeStation.Location, "Dwingeloo");
@@ -180,6 +182,7 @@ TEST_F(SourcesTest, UserRowOpensTheInputAndItsPositionIsFollowed) {
     f4->DecDeg->setFocus();
     f4->DecDeg->selectAll();
     QTest::keyClicks(f4->DecDeg, "45");
+    QTest::keyClick(f4->DecDeg, Qt::Key_Return);  // a field is taken when finished
     f9->Timer1Timer();
     EXPECT_EQ(Cell(4, 19), "45.00");
     f9->ProfGrid1DblClick();
@@ -219,6 +222,7 @@ protected:
         e->setFocus();
         e->selectAll();
         QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);  // a field is taken when finished
     }
 };
 
@@ -255,21 +259,25 @@ TEST_F(UserInputTest, AnyChangeMakesTheUserPositionCurrent) {
     }
 }
 
-// A digit that would leave the range a home record holds is not taken.
-TEST_F(UserInputTest, TypingStopsAtTheRangeOfEachField) {
+// A value beyond the range a home record holds is refused when the field is
+// finished, with one message; the field keeps its value (25 h is not 2 h).
+TEST_F(UserInputTest, ValuesBeyondTheRangeOfEachFieldAreRefused) {
     const struct {
         NumEdit* edit;
         const char* typed;
-        int32_t kept;
+        bool taken;
         const int32_t* field;
     } cases[] = {
-        {f4->RAHours, "25", 2, &UserPosition.UserRaH},   {f4->RAMins, "61", 6, &UserPosition.UserRaM},
-        {f4->DecDeg, "-95", -9, &UserPosition.UserDecD}, {f4->DecSecs, "60", 6, &UserPosition.UserDecS},
-        {f4->DecDeg, "90", 90, &UserPosition.UserDecD},
+        {f4->RAHours, "25", false, &UserPosition.UserRaH},  {f4->RAMins, "61", false, &UserPosition.UserRaM},
+        {f4->DecDeg, "-95", false, &UserPosition.UserDecD}, {f4->DecSecs, "60", false, &UserPosition.UserDecS},
+        {f4->DecDeg, "90", true, &UserPosition.UserDecD},
     };
     for (const auto& c : cases) {
+        const int32_t before = *c.field;
+        messages.log.clear();
         Type(c.edit, c.typed);
-        EXPECT_EQ(*c.field, c.kept) << c.typed;
+        EXPECT_EQ(*c.field, c.taken ? std::stoi(c.typed) : before) << c.typed;
+        EXPECT_EQ(messages.log.size(), c.taken ? 0u : 1u) << c.typed;
     }
     EXPECT_EQ(ImpossibleHomeField(RecordFromShared()), "");
 }
@@ -278,7 +286,10 @@ TEST_F(UserInputTest, SaveDataWritesTheSixNumbers) {
     f4->Open();
     Type(f4->RAHours, "13");
     Type(f4->DecDeg, "-62");
+    messages.answers = "Y";  // the save shows what it writes and asks
     f4->SaveDataClick();
+    ASSERT_FALSE(messages.log.empty());
+    EXPECT_EQ(messages.log.back().kind, 'C');
     EXPECT_TRUE(f4->isVisible());
     UserPosition = {};
     ASSERT_TRUE(LoadHomeData());

@@ -35,7 +35,7 @@ protected:
 }  // namespace
 
 TEST_F(Cli, NowAtTheWorkedInstant) {
-    const CliRun r = Korvo("now --at 2006-01-01T00:00:00 --home 0 0 0 --sky-file " KORVO_DATA_DIR "/KORVOSkyData.dat");
+    const CliRun r = Korvo("now --at 2006-01-01T00:00:00 --home 0 0 0 --ephemeris standard --sky-file " KORVO_DATA_DIR "/KORVOSkyData.dat");
     ASSERT_EQ(r.code, 0) << r.err;
     auto kv = KeyValues(r.out);
     for (const char* key : {"utc", "gst_hours", "day_number", "ra_hours", "dec_deg", "gha_deg", "home_az_deg",
@@ -54,7 +54,7 @@ TEST_F(Cli, NowAtTheWorkedInstant) {
 }
 
 TEST_F(Cli, DxSourceBandAndMount) {
-    const CliRun moon = Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --dx -33.9 151.2 10 --band 8");
+    const CliRun moon = Korvo("now --at 2024-03-15T18:30:00 --home 52 5 1 --dx -33.9 151.2 10 --band 8 --ephemeris standard");
     ASSERT_EQ(moon.code, 0) << moon.err;
     auto kv = KeyValues(moon.out);
     EXPECT_EQ(kv["frequency_mhz"], "10000");
@@ -105,14 +105,14 @@ TEST_F(Cli, HomeSaveWritesATrackerThatTracks) {
         std::filesystem::remove(file);
         GTEST_SKIP() << "korvo-cli built without the rotator core";
     }
-    r = Korvo("track --home-file " + file.string() + " --interface demo --for 1.5 --at 2026-12-12T16:30:00");
+    r = Korvo("track --home-file " + file.string() + " --interface demo --for 1.5 --at 2026-12-12T16:30:00 --ephemeris standard");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
     const CliRun bad = Korvo("track --home-file " + file.string() + " --device /dev/korvo-no-such-device");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("/dev/korvo-no-such-device"), std::string::npos) << bad.err;
     // A Hamlib rotator: the dummy (model 1) needs no device and no pulses.
-    r = Korvo("track --home-file " + file.string() + " --interface hamlib --rot-model 1 --for 1.5 --at 2026-12-12T16:30:00");
+    r = Korvo("track --home-file " + file.string() + " --interface hamlib --rot-model 1 --for 1.5 --at 2026-12-12T16:30:00 --ephemeris standard");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("2026-12-12T16:30:00Z target az 210.29 el 9.19 antenna az "), std::string::npos) << r.out;
     const struct {

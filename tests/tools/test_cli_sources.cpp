@@ -36,7 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(CliSources, EveryObjectAtTheFixedInstant) {
-    const CliRun r = Korvo("sources --at 2026-12-12T16:30:00 --home-file " KORVO_DATA_DIR "/EMEHome.DAT");
+    const CliRun r = Korvo("sources --at 2026-12-12T16:30:00 --ephemeris standard --home-file " KORVO_DATA_DIR "/EMEHome.DAT");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 28u);  // heading and 27 objects
@@ -77,7 +77,7 @@ TEST_F(CliSources, EveryObjectAtTheFixedInstant) {
 
 TEST_F(CliSources, PreciseEphemerisAndBadArguments) {
     const std::string at = "sources --at 2026-12-12T16:30:00 --home 52.8 6.4 1";
-    const CliRun standard = Korvo(at), precise = Korvo(at + " --precise");
+    const CliRun standard = Korvo(at + " --ephemeris standard"), precise = Korvo(at);
     ASSERT_EQ(standard.code, 0) << standard.err;
     ASSERT_EQ(precise.code, 0) << precise.err;
     const auto s = Csv(standard.out), p = Csv(precise.out);
@@ -85,6 +85,9 @@ TEST_F(CliSources, PreciseEphemerisAndBadArguments) {
     EXPECT_NE(s[1][4], p[1][4]);  // the moon comes from the other ephemeris
     EXPECT_NEAR(std::stod(s[1][5]), std::stod(p[1][5]), 0.1);
     EXPECT_EQ(s[20], p[20]);      // the planets do not depend on it
+    // Precise is the default; --precise and --ephemeris precise say the same.
+    EXPECT_EQ(Korvo(at + " --precise").out, precise.out);
+    EXPECT_EQ(Korvo(at + " --ephemeris precise").out, precise.out);
 
     const CliRun bad = Korvo("sources --frobnicate");
     EXPECT_EQ(bad.code, 2);

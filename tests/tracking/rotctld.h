@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace korvo::test {
 
@@ -71,15 +72,22 @@ inline std::optional<std::pair<double, double>> AskPosition(int port) {
     return std::make_pair(az, el);
 }
 
-class Rotctld {
+// A Hamlib daemon (rotctld, rigctld) on 127.0.0.1 at the given port, with
+// the dummy model 1 and any further arguments.
+class HamlibDaemon {
 public:
-    explicit Rotctld(int port) : port_(port) {}
-    ~Rotctld() { Kill(); }
+    HamlibDaemon(std::string program, int port, std::vector<std::string> extra = {})
+        : program_(std::move(program)), port_(port), extra_(std::move(extra)) {}
+    ~HamlibDaemon() { Kill(); }
     bool Start() {
         pid_ = fork();
         if (pid_ == 0) {
-            const std::string port = std::to_string(port_);
-            execlp("rotctld", "rotctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
+            std::vector<std::string> words = {program_, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port_)};
+            words.insert(words.end(), extra_.begin(), extra_.end());
+            std::vector<char*> argv;
+            for (std::string& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         for (int i = 0; i < 100; ++i) {
@@ -96,8 +104,15 @@ public:
     }
 
 private:
+    std::string program_;
     int port_;
+    std::vector<std::string> extra_;
     pid_t pid_ = -1;
+};
+
+class Rotctld : public HamlibDaemon {
+public:
+    explicit Rotctld(int port) : HamlibDaemon("rotctld", port) {}
 };
 
 inline bool HaveRotctld() { return std::system("command -v rotctld >/dev/null 2>&1") == 0; }

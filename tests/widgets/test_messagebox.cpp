@@ -43,6 +43,17 @@ TEST(QtMessageService, BoxesShowTheTextWithLineBreaksUnderTheProgramName) {
     AnswerNextBox(seen, QMessageBox::No);
     EXPECT_FALSE(service.Confirm("Quit?"));
 
+    // Save, drop or stay: the three answers of Ask.
+    using A = korvo::IMessageService::Answer;
+    const std::pair<QMessageBox::StandardButton, A> answers[] = {
+        {QMessageBox::Yes, A::Yes}, {QMessageBox::No, A::No}, {QMessageBox::Cancel, A::Cancel}};
+    for (const auto& [button, answer] : answers) {
+        seen = Seen{};
+        AnswerNextBox(seen, button);
+        EXPECT_EQ(service.Ask("Save the changes?"), answer);
+        EXPECT_EQ(seen.buttons.size(), 3);
+    }
+
     const struct {
         void (korvo::QtMessageService::*show)(const std::string&);
         QMessageBox::Icon icon;

@@ -120,7 +120,12 @@ bool StationOptions::TakeOption(Args& a) {
             throw UsageError("source must be 1.." + std::to_string(UserPositionCode) + " or " +
                              std::to_string(FirstPlanetCode) + ".." + std::to_string(LastPlanetCode));
     } else if (a.Take("--precise")) {
-        Precise = true;
+        Ephem = EphemerisMode::Precise;
+    } else if (a.Take("--ephemeris")) {
+        const std::string word = a.Next("ephemeris");
+        if (word != "standard" && word != "precise")
+            throw UsageError("--ephemeris must be standard or precise, not '" + word + "'");
+        Ephem = word == "precise" ? EphemerisMode::Precise : EphemerisMode::Standard;
     } else {
         return false;
     }
@@ -209,7 +214,7 @@ void StationOptions::Apply() const {
         d.Location = "DX";
         d.DxSelected = true;
     }
-    Ephemeris = Precise ? EphemerisMode::Precise : EphemerisMode::Standard;
+    Ephemeris = Ephem;
 }
 
 InstantClock::InstantClock(const std::optional<std::string>& at) {

@@ -49,7 +49,8 @@ struct StationOptions {
     bool DxGiven = false;
     long double DxLat = 0, DxLon = 0, DxZone = 0;
     std::optional<int32_t> Band, Mount, Source;
-    bool Precise = false;
+    // --ephemeris standard|precise (--precise is the same as the latter).
+    EphemerisMode Ephem = EphemerisMode::Precise;
     // Reads one option if the next word is one of them.
     bool TakeOption(Args& a);
     // Loads the home station (file or position), the DX station and the

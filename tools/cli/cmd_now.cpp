@@ -95,7 +95,7 @@ int RunNow(Args& a) {
 
 const Register reg({"now",
                     "now [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] "
-                    "[--source N] [--band N|MHZ] [--mount 1|2] [--sky-file FILE] [--tr K] [--precise]",
+                    "[--source N] [--band N|MHZ] [--mount 1|2] [--sky-file FILE] [--tr K] [--ephemeris standard|precise]",
                     RunNow});
 
 }  // namespace

@@ -141,13 +141,13 @@ int RunRiseSetCommand(Args& a) {
 const Register plan({"plan",
                      "plan --from YYYY-MM-DD --to YYYY-MM-DD [--step MIN] [--min-home-el DEG] [--min-dx-el DEG] "
                      "[--max-offset DEG] [--home-file FILE | --home LAT LON ZONE] [--dx LAT LON ZONE] [--band N|MHZ] "
-                     "[--sky-file FILE] [--tr K] [--sort-dgrd] [--precise]   (without a home file: step 5, limits 0, 0 "
+                     "[--sky-file FILE] [--tr K] [--sort-dgrd] [--ephemeris standard|precise]   (without a home file: step 5, limits 0, 0 "
                      "and 90)",
                      RunPlan});
 
 const Register riseset({"riseset",
                         "riseset moon|sun --from YYYY-MM-DD --to YYYY-MM-DD [--home-file FILE | --home LAT LON "
-                        "ZONE] [--dx LAT LON ZONE] [--precise]",
+                        "ZONE] [--dx LAT LON ZONE] [--ephemeris standard|precise]",
                         RunRiseSetCommand});
 
 }  // namespace

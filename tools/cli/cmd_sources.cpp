@@ -43,7 +43,7 @@ int RunSources(Args& a) {
 
 const Register reg({"sources",
                     "sources [--at YYYY-MM-DDTHH:MM:SS] [--home-file FILE | --home LAT LON ZONE] [--band N|MHZ] "
-                    "[--mount 1|2] [--precise]",
+                    "[--mount 1|2] [--ephemeris standard|precise]",
                     RunSources});
 
 }  // namespace

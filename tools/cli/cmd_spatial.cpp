@@ -59,7 +59,7 @@ int RunSpatial(Args& a) {
 
 const Register reg({"spatial",
                     "spatial [--at YYYY-MM-DDTHH:MM:SS] [--shift MIN] [--home-file FILE | --home LAT LON ZONE] "
-                    "[--dx LAT LON ZONE] [--mount 1|2] [--precise]",
+                    "[--dx LAT LON ZONE] [--mount 1|2] [--ephemeris standard|precise]",
                     RunSpatial});
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "remote/remotetoken.h"
 #include "remote/stationserver.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/climessages.h"
 #include "tools/cli/hamlibopts.h"
 #include "tools/cli/trackcommon.h"
 #include "tracking/autotracker.h"
@@ -28,22 +29,6 @@
 
 namespace korvo::cli {
 namespace {
-
-// What the station tells the operator, on stderr, one line each.
-class StationMessages : public IMessageService {
-public:
-    bool Confirm(const std::string& text) override {
-        Print(text + " [answered No]");
-        return false;
-    }
-    void Warning(const std::string& text) override { Print(text); }
-    void Information(const std::string& text) override { Print(text); }
-    void Error(const std::string& text) override { Print(text); }
-    static void Print(const std::string& text) {
-        std::fprintf(stderr, "korvo-cli station: %s\n", OneLine(text).c_str());
-        std::fflush(stderr);
-    }
-};
 
 // The headless station: the rotator core behind the API's commands.
 class HeadlessStation : public IStationControl {
@@ -186,7 +171,7 @@ int RunStation(Args& a) {
     const std::filesystem::path sky = folder / SkyDataFileName;
     const bool skyRead = std::filesystem::exists(sky) && ReadSkyOption(sky.string());
     const InstantClock clock(at);
-    StationMessages printed;
+    CommandMessages printed("station");
     MessageTap messages(printed);
     SetMessageService(&messages);
     struct Restore {
@@ -194,7 +179,7 @@ int RunStation(Args& a) {
     } restore;
     const auto token = LoadOrCreateRemoteToken(tokenPath, error);
     if (!token) {
-        StationMessages::Print(error);
+        printed.Print(error);
         return 1;
     }
     config.Token = *token;
@@ -220,7 +205,7 @@ int RunStation(Args& a) {
         try {
             port.Open();
         } catch (const SerialError& e) {
-            StationMessages::Print(e.what());
+            printed.Print(e.what());
             return 1;
         }
         drive.AttachPort(&port);
@@ -234,7 +219,7 @@ int RunStation(Args& a) {
 
     StationServer server(station, config);
     if (!server.Start(error)) {
-        StationMessages::Print(error);
+        printed.Print(error);
         tracker.StopMotorsClick();
         return 1;
     }
@@ -243,7 +228,7 @@ int RunStation(Args& a) {
                                                               : address->Host.c_str(),
                 unsigned(server.Port()), tokenPath.c_str());
     if (!address->Loopback)
-        StationMessages::Print("listening beyond this computer: anyone on that network sees the status; keep the "
+        printed.Print("listening beyond this computer: anyone on that network sees the status; keep the "
                                "token secret, or listen on 127.0.0.1 and use an SSH tunnel");
     std::fflush(stdout);
 
@@ -295,7 +280,7 @@ int RunStation(Args& a) {
     link.Rotator().Shutdown();
     drive.AttachPort(nullptr);
     if (hamlib && !link.Rotator().Reading().LastStopHeard)
-        StationMessages::Print("the Hamlib rotator could not be told to stop: it may still be going to the last "
+        printed.Print("the Hamlib rotator could not be told to stop: it may still be going to the last "
                                "position it was sent: check it");
     (void)s;
     return 0;

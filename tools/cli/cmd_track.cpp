@@ -13,6 +13,7 @@
 #include "core/trackerranges.h"
 #include "core/updatenow.h"
 #include "tools/cli/cli.h"
+#include "tools/cli/climessages.h"
 #include "tools/cli/hamlibopts.h"
 #include "tools/cli/trackcommon.h"
 #include "tracking/autotracker.h"
@@ -65,27 +66,6 @@ void ComputeSource() {
 
 namespace {
 
-// What the rotator core tells the operator, on stderr under the command's
-// name, one line each (a window's line breaks become "; ").
-class TrackMessages : public IMessageService {
-public:
-    TrackMessages() { SetMessageService(this); }
-    ~TrackMessages() override { SetMessageService(nullptr); }
-    bool Confirm(const std::string& text) override {
-        Print(text + " [answered No]");
-        return false;
-    }
-    void Warning(const std::string& text) override { Print(text); }
-    void Information(const std::string& text) override { Print(text); }
-    void Error(const std::string& text) override { Print(text); }
-
-private:
-    static void Print(std::string text) {
-        for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.replace(at, 1, "; ");
-        std::fprintf(stderr, "korvo-cli track: %s\n", text.c_str());
-    }
-};
-
 std::string MotorText(const TRotatorState& s) {
     std::string m;
     if (s.AzRunCW) m += "CW ";
@@ -123,7 +103,7 @@ int RunTrack(Args& a) {
         throw UsageError("--device needs a box: the interface is Demo (give --interface digital, pulse or analog)");
     CheckTrackerSettings(hamlib);
     const InstantClock clock(at);
-    TrackMessages messages;
+    const CommandMessages messages("track");
 
     int argc = 1;
     char name[] = "korvo-cli";
@@ -238,7 +218,7 @@ int RunTrack(Args& a) {
 
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
-                    "      [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS]\n"
+                    "      [--for SECONDS] [--ephemeris standard|precise] [--at YYYY-MM-DDTHH:MM:SS]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
                     "Hamlib drives)",
                     RunTrack});

@@ -32,7 +32,10 @@ const std::string kStation = R"(  --home-file FILE      the home station and its
   --source N            the followed object: 1 = moon, 2 = sun, 3..18 = the
                         radio sources, 19 = the typed-in R.A./Dec position,
                         100..107 = Mercury to Pluto (default: 1)
-  --precise             the precise ephemeris (default: the standard one)
+  --ephemeris standard|precise
+                        precise: the ERFA ephemeris; standard: the classic
+                        theory, Doppler off by up to about 50 m/s
+                        (default: precise; --precise is the same)
 )";
 
 const std::string kAt = R"(  --at YYYY-MM-DDTHH:MM:SS
@@ -199,6 +202,43 @@ Prints the main fields of a home data file as key=value lines.
 
 )" + kHelp},
 
+        {"doppler", "keep a radio on frequency through Hamlib, without a desktop",
+         R"(Usage: korvo-cli doppler [OPTION]...
+
+Corrects a radio's receive and transmit frequencies for the EME Doppler
+through Hamlib's rig control, and prints one status line a second (UTC,
+Doppler, receive and transmit frequencies). After --for seconds, or on
+SIGINT, SIGTERM or SIGHUP, it exits 0; a radio that cannot be reached exits
+1, bad options 2, a radio that stops answering 3.
+
+  --home-file FILE      the home station (default: EMEHome.DAT of the working
+                        folder)
+  --home LAT LON ZONE   the home station at a position instead (as for
+                        korvo-cli now)
+  --dx LAT LON ZONE     the DX station (needed for --mode dx)
+  --rig-model N         Hamlib's rig model, 1..99999 (required; rigctl -l
+                        lists them; 2 = rigctld over the network)
+  --rig-file PATH|HOST:PORT
+                        the serial device, or the rigctld address for model 2
+                        (required except for model 1)
+  --rig-speed BAUD      the serial speed, 0 = the model's own (default: 0)
+  --dial MHZ            the dial frequency, inside an amateur band (required)
+  --mode off|echo|cfom|dx
+                        off: receive and transmit on the dial; echo: receive
+                        at dial + own echo Doppler; cfom: constant frequency
+                        on the moon, receive at dial + half the echo Doppler,
+                        transmit at dial - half; dx: receive at dial + DX
+                        path Doppler, transmit at dial - DX path Doppler
+                        (required)
+  --every SECONDS       the correction interval, 0.5..60 (default: 1)
+  --lock                keep the dial: a turn of the radio's knob is undone
+  --for SECONDS         stop after this time; 0 runs until stopped (default: 0)
+  --at YYYY-MM-DDTHH:MM:SS
+                        stand the clock still at this UTC instant, for
+                        rehearsals (default: this computer's clock)
+  --ephemeris standard|precise
+                        as for korvo-cli now (default: precise)
+)" + kHelp},
         {"track", "follow a source with the antenna, without a desktop",
          R"(Usage: korvo-cli track [OPTION]...
 
@@ -222,7 +262,10 @@ file that cannot track 2.
   --at YYYY-MM-DDTHH:MM:SS
                         stand the clock still at this UTC instant, for
                         rehearsals (default: this computer's clock)
-  --precise             the precise ephemeris (default: the standard one)
+  --ephemeris standard|precise
+                        precise: the ERFA ephemeris; standard: the classic
+                        theory, Doppler off by up to about 50 m/s
+                        (default: precise; --precise is the same)
   --rot-model N         with --interface hamlib: Hamlib's rotator model,
                         1..99999 (required; rotctl -l lists them)
   --rot-file PATH|HOST:PORT
