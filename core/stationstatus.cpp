@@ -286,7 +286,10 @@ std::string StationStatusJson(const TStationStatus& s) {
     o += std::string(",\"parking\":") + (in.Tracking.Parking ? "true" : "false");
     o += std::string(",\"remote\":") + (in.Tracking.Remote ? "true" : "false");
     o += ",\"reason\":" + (in.Tracking.Reason.empty() ? std::string("null") : JsonString(in.Tracking.Reason)) + "}";
-    o += ",\"doppler\":{\"mode\":" + (in.Doppler.Mode.empty() ? std::string("null") : JsonString(in.Doppler.Mode));
+    const bool rig = !in.Doppler.Mode.empty();
+    o += ",\"doppler\":{\"mode\":" + (rig ? JsonString(in.Doppler.Mode) : std::string("null"));
+    o += std::string(",\"on\":") + (in.Doppler.On ? "true" : "false");
+    o += ",\"link\":" + (rig ? JsonString(in.Doppler.Link) : std::string("null"));
     o += ",\"dial_hz\":";
     AppendOptional(o, in.Doppler.DialHz, 0);
     o += ",\"rx_hz\":";

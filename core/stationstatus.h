@@ -36,7 +36,9 @@ struct TTrackingPart {
 // The radio's Doppler correction. Without a radio link every figure is absent.
 struct TDopplerPart {
     std::string Mode;  // "off", "dx", "echo", "cfom"; empty: no radio link
-    std::optional<ext> DialHz, RxHz, TxHz;
+    bool On = false;   // the correction runs
+    std::string Link;  // the link's state in words
+    std::optional<ext> DialHz, RxHz, TxHz;  // the receive and transmit frequencies as the radio reported them
 };
 
 struct TStationInputs {

@@ -82,9 +82,16 @@ std::optional<TTrackCommand> ParseTrackCommand(const QByteArray& body, std::stri
 }
 
 std::optional<TDopplerCommand> ParseDopplerCommand(const QByteArray& body, std::string& error) {
-    const auto o = ObjectOf(body, {"mode", "dial_hz", "dial_mhz"}, error);
+    const auto o = ObjectOf(body, {"on", "mode", "dial_hz", "dial_mhz"}, error);
     if (!o) return std::nullopt;
     TDopplerCommand c;
+    if (o->contains(QLatin1String("on"))) {
+        if (!o->value(QLatin1String("on")).isBool()) {
+            error = "'on' must be true or false";
+            return std::nullopt;
+        }
+        c.On = o->value(QLatin1String("on")).toBool();
+    }
     if (o->contains(QLatin1String("mode"))) {
         const QString m = o->value(QLatin1String("mode")).toString();
         if (!o->value(QLatin1String("mode")).isString() ||
@@ -109,8 +116,8 @@ std::optional<TDopplerCommand> ParseDopplerCommand(const QByteArray& body, std::
         }
         c.DialHz = std::round(dial);
     }
-    if (!c.Mode && !c.DialHz) {
-        error = "say what to do: {\"mode\": ...} and/or {\"dial_hz\": ...}";
+    if (!c.On && !c.Mode && !c.DialHz) {
+        error = "say what to do: {\"on\": true|false}, {\"mode\": ...} and/or {\"dial_hz\": ...}";
         return std::nullopt;
     }
     return c;

@@ -21,6 +21,7 @@ struct TTrackCommand {
     std::optional<int32_t> Object;  // a trackable object code (moon 1, sun 2 ... planets 100..107)
 };
 struct TDopplerCommand {
+    std::optional<bool> On;           // the correction switched on or off
     std::optional<std::string> Mode;  // "off", "dx", "echo", "cfom"
     std::optional<ext> DialHz;        // "dial_hz", or "dial_mhz" in MHz
 };

@@ -32,8 +32,9 @@ public:
     virtual TCommandResult Park(const std::string& why) = 0;
     // Auto tracking on or off, and/or another object to follow.
     virtual TCommandResult Track(std::optional<bool> on, std::optional<int32_t> object) = 0;
-    // The radio's Doppler correction: the mode and/or the dial.
-    virtual TCommandResult Doppler(const std::optional<std::string>& mode, std::optional<ext> dialHz) = 0;
+    // The radio's Doppler correction: on or off, the mode and/or the dial.
+    virtual TCommandResult Doppler(std::optional<bool> on, const std::optional<std::string>& mode,
+                                   std::optional<ext> dialHz) = 0;
 };
 
 }  // namespace korvo

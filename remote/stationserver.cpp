@@ -316,7 +316,7 @@ StationServer::Reply StationServer::Command(const QString& path, const QByteArra
     } else {
         const auto c = ParseDopplerCommand(body, error);
         if (!c) return Error(400, error);
-        result = control_.Doppler(c->Mode, c->DialHz);
+        result = control_.Doppler(c->On, c->Mode, c->DialHz);
     }
     Refresh();
     if (result.Status != 200) return Error(result.Status, result.Message);

@@ -50,7 +50,7 @@ inline constexpr int MaxConnections = 32;
 inline constexpr int MaxWebSockets = 8;
 inline constexpr int MaxRequestBytes = 8192;  // request line, headers and body
 inline constexpr int IdleConnectionMs = 10000;
-inline constexpr double RequestsPerSecond = 5, RequestBurst = 20;
+inline constexpr double RequestsPerSecond = 10, RequestBurst = 30;
 inline constexpr double FailedAuthPerSecond = 0.5, FailedAuthBurst = 5;
 inline constexpr int MaxWebSocketMessageBytes = 512;
 

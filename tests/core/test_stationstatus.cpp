@@ -195,7 +195,12 @@ TEST_F(StationStatusTest, JsonHoldsEveryKeyAndNullsWhatIsAbsent) {
 
     in.Antenna = {true, 123.456L, -0.001L, -1, 1};
     in.Tracking = {true, false, true, "end stop CW"};
-    in.Doppler = {"dx", 144100000.0L, 144099650.4L, 144100349.6L};
+    in.Doppler.Mode = "dx";
+    in.Doppler.On = true;
+    in.Doppler.Link = "Linked";
+    in.Doppler.DialHz = 144100000.0L;
+    in.Doppler.RxHz = 144099650.4L;
+    in.Doppler.TxHz = 144100349.6L;
     in.LastMessage = "A \"quoted\"\r\n\x01 text \xff";
     in.LastMessageMs = Ms(16, 29, 1);
     json = StationStatusJson(TakeStationStatus(in, windows));

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "core/homedata.h"
 #include "core/remotesettings.h"
@@ -19,8 +20,10 @@
 #include "tools/cli/cli.h"
 #include "tools/cli/climessages.h"
 #include "tools/cli/hamlibopts.h"
+#include "tools/cli/rigopts.h"
 #include "tools/cli/trackcommon.h"
 #include "tracking/autotracker.h"
+#include "tracking/hamlibdoppler.h"
 #include "tracking/hamlibtracklink.h"
 #include "tracking/rotatordrive.h"
 #include "tracking/serialport.h"
@@ -34,8 +37,14 @@ namespace {
 class HeadlessStation : public IStationControl {
 public:
     HeadlessStation(RotatorDrive& drive, AutoTracker& tracker, HamlibTrackLink& link, bool hamlib,
-                    const MessageTap& messages, bool skyRead)
-        : drive_(drive), tracker_(tracker), link_(link), hamlib_(hamlib), messages_(messages), skyRead_(skyRead) {}
+                    const MessageTap& messages, bool skyRead, RigDoppler* doppler)
+        : drive_(drive),
+          tracker_(tracker),
+          link_(link),
+          hamlib_(hamlib),
+          messages_(messages),
+          skyRead_(skyRead),
+          doppler_(doppler) {}
 
     bool Demo() const { return !hamlib_ && drive_.Kind() == InterfaceKind::Demo; }
     // A position has been read (Demo and Pulse keep their own).
@@ -53,6 +62,7 @@ public:
         in.Tracking.On = s.AutoTrackOn;
         in.Tracking.Parking = s.ParkMoveActive;
         in.Tracking.Reason = reason_.Text(s);
+        if (doppler_) in.Doppler = DopplerPartOf(*doppler_);
         in.SkyTableRead = skyRead_;
         in.LastMessage = messages_.Last();
         in.LastMessageMs = messages_.LastMs();
@@ -108,8 +118,12 @@ public:
         return {200, std::string("following ") + name + (s.AutoTrackOn ? ", auto tracking on" : "")};
     }
 
-    TCommandResult Doppler(const std::optional<std::string>&, std::optional<ext>) override {
-        return {409, "no radio link: this station was started without a radio"};
+    TCommandResult Doppler(std::optional<bool> on, const std::optional<std::string>& mode,
+                           std::optional<ext> dialHz) override {
+        if (!doppler_) return {409, "no radio link: this station was started without a radio (--rig-model ...)"};
+        if (const std::string e = ChangeDoppler(*doppler_, on, mode, dialHz); !e.empty()) return {409, e};
+        return {200, doppler_->On() ? "Doppler correction " + std::string(DopplerModeWord(RigDopplerSettings.Mode))
+                                    : std::string("Doppler correction is off")};
     }
 
 private:
@@ -119,18 +133,20 @@ private:
     bool hamlib_;
     const MessageTap& messages_;
     bool skyRead_;
+    RigDoppler* doppler_;
     TrackingReason reason_;
 };
 
 int RunStation(Args& a) {
     StationOptions opts;
     RotatorOptions rot;
+    RigOptions rig;
     std::optional<std::string> device, at, tokenFile;
     std::string listen = DefaultRemoteListen;
     long double forSeconds = 0;
     TStationServerConfig config;
     while (!a.Empty()) {
-        if (rot.TakeOption(a)) continue;
+        if (rot.TakeOption(a) || rig.TakeOption(a)) continue;
         if (a.Take("--device")) device = a.Next("device");
         else if (a.Take("--listen")) listen = a.Next("HOST:PORT");
         else if (a.Take("--token-file")) tokenFile = a.Next("token file");
@@ -148,22 +164,13 @@ int RunStation(Args& a) {
             throw UsageError("unknown option '" + a.Peek() + "'");
         }
     }
-    rot.Check();
     std::string error;
     const auto address = ParseListenAddress(listen, error, true);
     if (!address) throw UsageError("--listen: " + error);
     config.Listen = *address;
+    if (rig.Any) rig.Check("station", opts.DxGiven);
+    ApplyRotatorOptions("station", opts, rot, device, forSeconds);
     const bool hamlib = rot.Link.Hamlib;
-    if (hamlib && device) throw UsageError("a Hamlib rotator's device is given with --rot-file, not --device");
-    if (opts.HomeGiven) throw UsageError("station takes its station and tracker settings from --home-file");
-    if (forSeconds < 0 || forSeconds > 1e7) throw UsageError("--for must be 0 (until stopped) or a number of seconds");
-    opts.Apply();
-    if (opts.Source && TrackableName(*opts.Source).empty()) throw UsageError("unknown source number");
-    if (rot.Box) Tracker.InterfaceType = *rot.Box;
-    if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
-    if (device && Tracker.InterfaceType == int32_t(InterfaceKind::Demo))
-        throw UsageError("--device needs a box: the interface is Demo (give --interface digital, pulse or analog)");
-    CheckTrackerSettings(hamlib);
     // The token and the sky table live beside the home file, in its working folder.
     const std::filesystem::path home(opts.HomeFile ? *opts.HomeFile : std::string(HomeDataFileName));
     const std::filesystem::path folder = home.has_parent_path() ? home.parent_path() : ".";
@@ -191,28 +198,19 @@ int RunStation(Args& a) {
 
     RotatorDrive drive;
     AutoTracker tracker(drive);
-    TRotatorState& s = drive.State();
     SerialPort port;
     RotatorLink = rot.Link;
     HamlibTrackLink link(drive, tracker);
-    HeadlessStation station(drive, tracker, link, hamlib, messages, skyRead);
-    const bool demo = station.Demo();
-    if (hamlib) {
-        link.Apply();  // the rotator's first word from the link is a stop
-    } else if (!demo) {
-        port.SetDeviceName(device ? *device : SerialSettings.PortName);
-        port.ApplySettings(SerialSettings, true);
-        try {
-            port.Open();
-        } catch (const SerialError& e) {
-            printed.Print(e.what());
-            return 1;
-        }
-        drive.AttachPort(&port);
-        drive.StopAllCommand();  // nobody knows what the box was last told
+    // The radio, when one was given: corrected from the start, as korvo-cli doppler does.
+    std::unique_ptr<RigDoppler> doppler;
+    if (rig.Any) {
+        RigDopplerSettings = rig.Rig;
+        doppler = std::make_unique<RigDoppler>();
+        if (const std::string e = doppler->SwitchOn(); !e.empty()) throw UsageError(e);
     }
-    tracker.ChooseTrackingWindow(Tracker.TrackingWindow);
-    tracker.StartFromPark();
+    HeadlessStation station(drive, tracker, link, hamlib, messages, skyRead, doppler.get());
+    const bool demo = station.Demo();
+    if (!OpenRotator(printed, tracker, link, port, hamlib, device)) return 1;
     ComputeSource();
     tracker.AimAtFollowedSource();
     tracker.UpdateAutoPanel();
@@ -233,11 +231,11 @@ int RunStation(Args& a) {
     std::fflush(stdout);
 
     bool finished = false;
-    QTimer cycle, poll, stopAfter;
+    QTimer cycle, poll, radio, stopAfter;
     const auto finish = [&] {
         if (finished) return;
         finished = true;
-        for (QTimer* t : {&cycle, &poll, &stopAfter}) t->stop();
+        for (QTimer* t : {&cycle, &poll, &radio, &stopAfter}) t->stop();
         tracker.StopMotorsClick();
         QCoreApplication::exit(0);
     };
@@ -265,24 +263,22 @@ int RunStation(Args& a) {
         }
         station.Look();
     });
+    // A radio that stops answering is released with its message; the station serves on.
+    QObject::connect(&radio, &QTimer::timeout, [&] {
+        if (!finished && doppler) doppler->Tick();
+    });
     QObject::connect(&stopAfter, &QTimer::timeout, finish);
 
     cycle.start(Tracker.ClockTimer);
     if (!demo) poll.start(drive.PollIntervalMs());
+    if (doppler) radio.start(100);
     if (forSeconds > 0) {
         stopAfter.setSingleShot(true);
         stopAfter.start(int(forSeconds * 1000));
     }
     QCoreApplication::exec();
-    // Every way out has sent the stop; the port closes (stopping again if a
-    // flag were still on) before the drive lets go of it.
-    port.Close();
-    link.Rotator().Shutdown();
-    drive.AttachPort(nullptr);
-    if (hamlib && !link.Rotator().Reading().LastStopHeard)
-        printed.Print("the Hamlib rotator could not be told to stop: it may still be going to the last "
-                               "position it was sent: check it");
-    (void)s;
+    CloseRotator(printed, tracker, link, port, hamlib);
+    if (doppler) doppler->SwitchOff();  // the radio keeps the frequencies last set
     return 0;
 }
 
@@ -291,7 +287,9 @@ const Register reg({"station",
                     "      [--listen HOST:PORT] [--token-file FILE] [--watchdog SECONDS] [--watchdog-action stop|park]\n"
                     "      [--source N] [--for SECONDS] [--precise] [--at YYYY-MM-DDTHH:MM:SS]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
-                    "Hamlib drives)",
+                    "Hamlib drives)\n"
+                    "      [--rig-model N --rig-file PATH|HOST:PORT [--rig-speed BAUD] --dial MHZ --mode off|echo|cfom|dx\n"
+                    "       [--every SECONDS] [--lock]]",
                     RunStation});
 
 }  // namespace

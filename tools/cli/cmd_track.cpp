@@ -27,45 +27,6 @@ namespace {
 
 constexpr int kExitSilentBox = 3;
 
-}  // namespace
-
-// A home record that cannot track is refused before any motor turns. A
-// Hamlib rotator reports its position at the Digital poll interval and needs
-// no pulses per degree.
-void CheckTrackerSettings(bool hamlib) {
-    const TTrackerSettings& t = Tracker;
-    const bool polled = t.InterfaceType != 3;
-    if (t.InterfaceType < 0 || t.InterfaceType > 3) throw UsageError("the interface type in the home record is unknown");
-    if (t.ClockTimer <= 0 || t.ClockTimer > 10000)
-        throw UsageError("the home record's cycle interval (" + std::to_string(t.ClockTimer) +
-                         " ms) must be 1..10000: save it with home-save --clock-ms");
-    const int32_t poll = PollIntervalFor(t);
-    if (polled && (poll <= 0 || poll > 10000))
-        throw UsageError("the home record's poll interval (" + std::to_string(poll) +
-                         " ms) must be 1..10000: save it with home-save --poll-ms");
-    if (t.TrackingWindow < 0 || t.TrackingWindow > 5) throw UsageError("the home record's tracking window must be 0..5");
-    if (!hamlib && !(t.PulseAz > 0 && t.PulseEl > 0))
-        throw UsageError("the home record has no pulses per degree: save it with home-save --pulses");
-    if (!AzimuthInRange(t.ParkAz) || !ElevationInRange(t.ParkEl))
-        throw UsageError("the home record's park position is out of range (azimuth 0..360, elevation 0..90)");
-    if (!AzimuthStopRange.Holds(t.CWStop) || !AzimuthStopRange.Holds(t.CCWStop) ||
-        !ElevationStopRange.Holds(t.ElUpEndstop) || !ElevationStopRange.Holds(t.ElDownEndStop))
-        throw UsageError("the home record's end stops are out of range (azimuth -180..540, elevation -90..180)");
-}
-
-// The followed source for the present instant, into the shared figures.
-void ComputeSource() {
-    if (SourceIndex < 100) {
-        UpdateNow();
-        return;
-    }
-    ReadClockUtc();
-    TSourceFigures f;
-    if (ComputeSourceFigures(SourceIndex, f)) PlanetAimToPathFigures();
-}
-
-namespace {
-
 std::string MotorText(const TRotatorState& s) {
     std::string m;
     if (s.AzRunCW) m += "CW ";
@@ -89,19 +50,8 @@ int RunTrack(Args& a) {
         else if (a.Take("--at")) at = a.Next("instant");
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
-    rot.Check();
+    ApplyRotatorOptions("track", opts, rot, device, forSeconds);
     const bool hamlib = rot.Link.Hamlib;
-    if (hamlib && device) throw UsageError("a Hamlib rotator's device is given with --rot-file, not --device");
-    if (opts.HomeGiven) throw UsageError("track takes its station and tracker settings from --home-file");
-    if (forSeconds < 0 || forSeconds > 1e7) throw UsageError("--for must be 0 (until stopped) or a number of seconds");
-    opts.Apply();
-    if (opts.Source && TrackableName(*opts.Source).empty()) throw UsageError("unknown source number");
-    // A Hamlib rotator is shown and polled as a Digital box, as in the window.
-    if (rot.Box) Tracker.InterfaceType = *rot.Box;
-    if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
-    if (device && Tracker.InterfaceType == int32_t(InterfaceKind::Demo))
-        throw UsageError("--device needs a box: the interface is Demo (give --interface digital, pulse or analog)");
-    CheckTrackerSettings(hamlib);
     const InstantClock clock(at);
     const CommandMessages messages("track");
 
@@ -117,22 +67,7 @@ int RunTrack(Args& a) {
     RotatorLink = rot.Link;
     HamlibTrackLink link(drive, tracker);
     const bool demo = drive.Kind() == InterfaceKind::Demo;
-    if (hamlib) {
-        link.Apply();  // the rotator's first word from the link is a stop
-    } else if (!demo) {
-        port.SetDeviceName(device ? *device : SerialSettings.PortName);
-        port.ApplySettings(SerialSettings, true);
-        try {
-            port.Open();
-        } catch (const SerialError& e) {
-            std::fprintf(stderr, "korvo-cli track: %s\n", e.what());
-            return 1;
-        }
-        drive.AttachPort(&port);
-        drive.StopAllCommand();  // nobody knows what the box was last told
-    }
-    tracker.ChooseTrackingWindow(Tracker.TrackingWindow);
-    tracker.StartFromPark();
+    if (!OpenRotator(messages, tracker, link, port, hamlib, device)) return 1;
 
     int rc = 0;
     bool endStopped = false;  // an end stop ended tracking: it is not switched on again
@@ -202,12 +137,7 @@ int RunTrack(Args& a) {
     // Every way out has sent the stop; the port closes (stopping again if a
     // flag were still on) before the drive lets go of it. A Hamlib link ends
     // with a last stop of its own.
-    port.Close();
-    link.Rotator().Shutdown();
-    drive.AttachPort(nullptr);
-    if (hamlib && !link.Rotator().Reading().LastStopHeard)
-        std::fprintf(stderr, "korvo-cli track: the Hamlib rotator could not be told to stop: it may still be going "
-                             "to the last position it was sent: check it\n");
+    CloseRotator(messages, tracker, link, port, hamlib);
     if (rc == kExitSilentBox)
         std::fprintf(stderr, hamlib ? "korvo-cli track: the Hamlib rotator gave no position for 5 seconds; tracking "
                                       "ended\n"

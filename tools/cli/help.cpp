@@ -318,6 +318,11 @@ bad options 2.
   --precise             the precise ephemeris (default: the standard one)
   --rot-model N, --rot-file PATH|HOST:PORT, --rot-speed BAUD
                         with --interface hamlib, as for korvo-cli track
+  --rig-model N, --rig-file PATH|HOST:PORT, --rig-speed BAUD, --dial MHZ,
+  --mode off|echo|cfom|dx, --every SECONDS, --lock
+                        a radio whose Doppler correction runs from the start
+                        and follows POST /api/doppler, as for korvo-cli
+                        doppler (default: no radio)
 )" + kHelp},
     };
     return texts;
