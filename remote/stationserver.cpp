@@ -236,7 +236,7 @@ bool StationServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     // Stop with the token is never held up by a limit.
     if (!(stop && authenticated)) {
         if (requests_.size() > 256) requests_.clear();
-        if (!requests_.try_emplace(key, RequestsPerSecond, RequestBurst).first->second.Take(now)) {
+        if (!requests_.try_emplace(key, config_.RequestsPerSecond, config_.RequestBurst).first->second.Take(now)) {
             Reply r = Error(429, "too many requests: slow down");
             r.Headers.push_back({"Retry-After", "1"});
             Send(request, socket, r);

@@ -43,6 +43,8 @@ struct TStationServerConfig {
     std::string Token;
     int32_t WatchdogSeconds = 0;  // 0: no watchdog
     WatchdogAction Action = WatchdogAction::Stop;
+    // Requests a second from one address, and the burst allowed.
+    double RequestsPerSecond = 10, RequestBurst = 30;
 };
 
 // Limits of what one client may ask.
@@ -50,7 +52,6 @@ inline constexpr int MaxConnections = 32;
 inline constexpr int MaxWebSockets = 8;
 inline constexpr int MaxRequestBytes = 8192;  // request line, headers and body
 inline constexpr int IdleConnectionMs = 10000;
-inline constexpr double RequestsPerSecond = 10, RequestBurst = 30;
 inline constexpr double FailedAuthPerSecond = 0.5, FailedAuthBurst = 5;
 inline constexpr int MaxWebSocketMessageBytes = 512;
 
