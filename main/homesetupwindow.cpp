@@ -11,6 +11,7 @@
 
 #include "core/appsettings.h"
 #include "core/azelfile.h"
+#include "core/remotesettings.h"
 #include "core/emefigures.h"
 #include "core/homedata.h"
 #include "core/homesave.h"
@@ -106,6 +107,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     ReceiverNoiseEdit->setFieldName(QStringLiteral("the receiver noise temperature"));
     ReceiverNoiseEdit->setFixedWidth(60);
     ReceiverNoiseEdit->setToolTip(QStringLiteral("Receiver noise temperature in kelvin, for the degradation figure"));
+    RemoteButton = button(QStringLiteral("Remote Off"),
+                          QStringLiteral("Serve the status page and API (RemoteListen in KORVOSettings.ini, "
+                                         "127.0.0.1:8073 unless set); commands need the token in KORVORemote.token"));
     AzelButton = button(QStringLiteral("azel.dat Off"),
                         QStringLiteral("Write azel.dat each second for rotator programs that follow WSJT-X"));
     Panel6 = new QLabel(this);
@@ -187,6 +191,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     b->addWidget(ReceiverNoiseEdit, 1, 4, Qt::AlignHCenter);
     b->addWidget(small(QStringLiteral("Rotator File")), 2, 4);
     b->addWidget(AzelButton, 3, 4);
+    b->addWidget(small(QStringLiteral("Remote Station")), 2, 5);
+    b->addWidget(RemoteButton, 3, 5);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 6, 8, 6);
     outer->addLayout(g);
@@ -216,6 +222,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     connect(EphemerisButton, &QPushButton::clicked, this, &TForm3::EphemerisClick);
     connect(ReceiverNoiseEdit, &NumEdit::valueChanged, this, [this] { ReceiverNoiseChange(); });
     connect(AzelButton, &QPushButton::clicked, this, &TForm3::AzelClick);
+    connect(RemoteButton, &QPushButton::clicked, this, &TForm3::RemoteClick);
     connect(SaveData, &QPushButton::clicked, this, &TForm3::SaveDataClick);
     connect(CloseButton, &QPushButton::clicked, this, &TForm3::CloseButtonClick);
 
@@ -269,6 +276,7 @@ void TForm3::FormActivate() {
     EphemerisButton->setText(QString::fromUtf8(EphemerisCaption(Ephemeris)));
     if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
+    RemoteButton->setText(RemoteSettings.Enabled ? QStringLiteral("Remote On") : QStringLiteral("Remote Off"));
     loading_ = false;
 }
 
@@ -409,6 +417,14 @@ void TForm3::AzelClick() {
 
 // The fields are in the shared record once finished; a field still being
 // typed is finished first, and a refused one saves nothing.
+// Off by default; the choice is kept only when the station could start.
+void TForm3::RemoteClick() {
+    RemoteSettings.Enabled = !RemoteSettings.Enabled;
+    if (RemoteChanged && !RemoteChanged()) RemoteSettings.Enabled = false;
+    RemoteButton->setText(RemoteSettings.Enabled ? QStringLiteral("Remote On") : QStringLiteral("Remote Off"));
+    SaveAppSettings();
+}
+
 void TForm3::SaveDataClick() {
     for (FieldEdit* e : findChildren<FieldEdit*>())
         if (!e->finishEditing()) return;

@@ -166,7 +166,7 @@ void StationServer::Refresh() {
     if (tcp_) tcp_->Sweep();
     CheckWatchdog();
     // A listing that has the shared records leaves the last status standing.
-    if (!control_.FiguresFree() && !json_.empty()) return;
+    if (!control_.FiguresFree()) return;
     TStationInputs in = control_.Inputs();
     if (!in.Tracking.On) remoteTracking_ = false;
     in.Tracking.Remote = remoteTracking_;
@@ -273,7 +273,7 @@ StationServer::Reply StationServer::Route(const QHttpServerRequest& request, boo
     }
     if (path == QLatin1String("/api/status")) {
         if (method != Method::Get) return Error(405, "GET only");
-        if (json_.empty()) Refresh();
+        if (json_.empty()) return Error(503, "the station is starting: ask again in a second");
         Reply r;
         r.Body = QByteArray::fromStdString(json_);
         return r;
