@@ -263,7 +263,7 @@ bool SaveAppSettings(const std::string& path) {
     const TRotatorLink none;
     if (link.Hamlib || link.Model != none.Model || link.Device != none.Device || link.Speed != none.Speed) {
         text += std::string(InterfaceKey) + "=" + (link.Hamlib ? "Hamlib" : "Box") + "\n";
-        text += std::string(ModelKey) + "=" + std::to_string(link.Model) + "\n";
+        if (link.Model != none.Model) text += std::string(ModelKey) + "=" + std::to_string(link.Model) + "\n";
         text += std::string(DeviceKey) + "=" + link.Device + "\n";
         text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
     }

@@ -21,7 +21,7 @@ inline constexpr const char* AppSettingsFileName = "KORVOSettings.ini";
 // nothing of this file still works with the box types.
 struct TRotatorLink {
     bool Hamlib = false;     // RotatorInterface=Hamlib (else "Box")
-    int32_t Model = 1;       // HamlibModel: Hamlib's rotator model number
+    int32_t Model = 0;       // HamlibModel: Hamlib's rotator model number; 0 = none chosen yet
     std::string Device;      // HamlibDevice: serial device path, or host:port for model 2
     int32_t Speed = 0;       // HamlibSpeed: serial bits per second, 0 = the model's own
 };

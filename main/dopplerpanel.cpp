@@ -58,7 +58,11 @@ DopplerPanel::DopplerPanel(QWidget* parent) : QGroupBox(QStringLiteral("Radio Do
     g->setColumnStretch(5, 1);
 
     connect(Mode, &QComboBox::activated, this, [this] { ModeChosen(); });
-    connect(Dial, &QLineEdit::editingFinished, this, [this] { DialFinished(); });
+    // The field refuses a dial the settings file would refuse (outside every
+    // amateur band), with one message, and keeps the last good one.
+    Dial->setFieldName(QStringLiteral("the dial frequency"));
+    Dial->setCheck([](ext mhz) { return CheckDialHz(std::round(mhz * 1e6L)); });
+    connect(Dial, &NumEdit::valueChanged, this, [this] { DialFinished(); });
     connect(Lock, &QCheckBox::clicked, this, [this] { LockClicked(); });
     connect(OnOff, &QPushButton::clicked, this, [this] { OnOffClicked(); });
 
@@ -108,13 +112,7 @@ void DopplerPanel::ModeChosen() {
 // amateur band, as the settings file takes it.
 void DopplerPanel::DialFinished() {
     const ext hz = std::round(Dial->value() * 1e6L);
-    if (hz == RigDopplerSettings.DialHz) return;
-    if (const std::string error = CheckDialHz(hz); !error.empty()) {
-        Messages().Error(error);
-        Dial->clearFocus();
-        ShowDial(RigDopplerSettings.DialHz);
-        return;
-    }
+    if (hz == RigDopplerSettings.DialHz || !CheckDialHz(hz).empty()) return;
     RigDopplerSettings.DialHz = hz;
     if (Hooks.DialChanged) Hooks.DialChanged();
     SaveAppSettings();

@@ -197,10 +197,12 @@ void TForm7::BuildUi() {
     for (int i = 0; i < 28; ++i) {
         auto* b = new QRadioButton(QString::fromLatin1(Items[i].Caption), RadioGroup1);
         b->setFocusPolicy(Qt::NoFocus);
+        b->installEventFilter(this);  // a double click chooses
         RadioButtons->addButton(b, i);
         rl->addWidget(b, i / 7, i % 7);
     }
-    connect(RadioButtons, &QButtonGroup::idClicked, this, &TForm7::RadioGroup1Click);
+    RadioGroup1->setToolTip(QStringLiteral("Click or PgUp / PgDn marks an object; a double click or Enter follows it"));
+    connect(RadioButtons, &QButtonGroup::idClicked, this, &TForm7::RadioGroup1Mark);
 
     auto panel = [this](const QString& caption) {
         auto* p = new TPanel(caption, this);
@@ -320,7 +322,8 @@ QColor TForm7::ObjectColour() const {
 
 void TForm7::Open() {
     DeriveUserPosition();  // the home data file holds only the six whole numbers
-    if (AutoTrackScreenActive && SourceIndex >= 3 && SourceIndex <= 21) SourceIndex = 1;
+    // Opening shows the object followed; it never changes it (a tracking
+    // antenna would turn to another).
     SkyWindowRunning = true;
     MousePointerMode = false;
     item_ = -1;  // the list follows the current object afresh
@@ -339,7 +342,8 @@ void TForm7::Open() {
 
 void TForm7::ApplyItem(int item) {
     item_ = item;
-    if (QAbstractButton* b = RadioButtons->button(item)) b->setChecked(true);
+    marked_ = item;
+    ShowListMarks();
     SkyWindowRunning = true;
     drawnX_ = drawnY_ = -1;  // force a redraw
     if (item == MouseItem) {
@@ -370,6 +374,35 @@ void TForm7::RadioGroup1Click(int item) {
     if (item < 0 || item >= 28) return;
     ApplyItem(item);
     if (item != MouseItem) NoiseCalc();
+}
+
+void TForm7::RadioGroup1Mark(int item) {
+    if (item < 0 || item >= 28) return;
+    marked_ = item;
+    ShowListMarks();
+}
+
+void TForm7::ShowListMarks() {
+    // The click that marks has checked its button: the check goes back to
+    // the object followed.
+    RadioButtons->setExclusive(false);
+    for (int i = 0; i < 28; ++i) {
+        QAbstractButton* b = RadioButtons->button(i);
+        b->setChecked(i == item_);
+        QFont f = b->font();
+        f.setBold(i == marked_ && i != item_);
+        b->setFont(f);
+    }
+    RadioButtons->setExclusive(true);
+}
+
+bool TForm7::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick)
+        if (auto* b = qobject_cast<QAbstractButton*>(watched); b && RadioButtons->id(b) >= 0) {
+            RadioGroup1Click(RadioButtons->id(b));
+            return true;
+        }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TForm7::NoiseCalc() {
@@ -574,8 +607,10 @@ void TForm7::Button1Click() {
 void TForm7::keyPressEvent(QKeyEvent* e) {
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
     switch (e->key()) {
-        case Qt::Key_PageUp: RadioGroup1Click(item_ <= 0 ? 27 : item_ - 1); break;
-        case Qt::Key_PageDown: RadioGroup1Click(item_ >= 27 || item_ < 0 ? 0 : item_ + 1); break;
+        case Qt::Key_PageUp: RadioGroup1Mark(marked_ <= 0 ? 27 : marked_ - 1); break;
+        case Qt::Key_PageDown: RadioGroup1Mark(marked_ >= 27 || marked_ < 0 ? 0 : marked_ + 1); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: RadioGroup1Click(marked_); break;
         case Qt::Key_F1: ResetOffSetAClick(); break;
         case Qt::Key_F2: DayAddClick(); break;
         case Qt::Key_F3: DayMinusClick(); break;

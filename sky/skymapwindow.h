@@ -63,7 +63,11 @@ public:
 
     // Handlers named after their controls.
     void NoiseCalc();
+    // The choice of an object (a double click, or Enter on the marked one):
+    // it becomes the program's object, and a tracking antenna's.
     void RadioGroup1Click(int item);
+    // A single click or PgUp / PgDn only marks an item; nothing followed changes.
+    void RadioGroup1Mark(int item);
     void Timer1Timer();
     void SkyNoiseMouseMove(int x, int y);
     void HourAddClick();
@@ -85,6 +89,7 @@ public:
     void ShowPlanet();
 
     int ItemIndex() const { return item_; }
+    int MarkedItem() const { return marked_; }
     static int ItemOfSource(int32_t code);  // -1 outside the list
     static int32_t SourceOfItem(int item);  // 0 for "Mouse Pointer"
 
@@ -111,6 +116,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BuildUi();
@@ -124,7 +130,10 @@ private:
     QColor ObjectColour() const;
     QString DecText(ext decDeg) const;
 
+    // Shows the chosen item checked and the marked one in bold.
+    void ShowListMarks();
     int item_ = -1;
+    int marked_ = -1;
     int32_t drawnX_ = -1, drawnY_ = -1;
     bool warned_ = false;
 };

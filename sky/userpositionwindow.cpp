@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "core/catalogue.h"
 #include "core/homedata.h"
 #include "core/homesave.h"
+#include "core/services.h"
 #include "core/state.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
@@ -48,6 +50,8 @@ void TForm4::BuildUi() {
         auto* e = new NumEdit(this);
         e->setMaximumWidth(70);
         e->setAlignment(Qt::AlignCenter);
+        // Taken when the entry is finished (Enter or leaving it): each
+        // keystroke would aim a tracking antenna at a half-typed position.
         connect(e, &NumEdit::valueChanged, this, handler);
         return e;
     };
@@ -86,6 +90,10 @@ void TForm4::BuildUi() {
     outer->addWidget(group(QStringLiteral("Declination"),
                            {QStringLiteral("Degrees"), QStringLiteral("Minutes"), QStringLiteral("Seconds")},
                            {DecDeg, DecMins, DecSecs}));
+    Note = new QLabel(this);
+    Note->setWordWrap(true);
+    Note->hide();
+    outer->addWidget(Note);
     outer->addLayout(buttons);
     connect(SaveData, &QPushButton::clicked, this, &TForm4::SaveDataClick);
     connect(CloseButton, &QPushButton::clicked, this, &TForm4::CloseButtonClick);
@@ -107,32 +115,46 @@ void TForm4::FormActivate() {
     DecDeg->setValue(u.UserDecD);
     DecMins->setValue(u.UserDecM);
     DecSecs->setValue(u.UserDecS);
+    ShowNote();
 }
 
-void TForm4::RAHoursChange() {
-    UserPosition.UserRaH = RAHours->intValue();
-    UserPositionChanged();
+void TForm4::EntryChanged(int32_t& field, NumEdit* edit) {
+    const int32_t value = edit->intValue();
+    if (value == field || asking_) return;
+    const bool tracking = Ask(Screens().AntennaTracking);
+    if (tracking && SourceIndex == UserPositionCode) {
+        // The question takes the focus, which finishes the entry once more.
+        asking_ = true;
+        const bool move = Messages().Confirm("The antenna is tracking the user R.A./Dec.\rMove it to the new position?");
+        asking_ = false;
+        if (!move) {
+            edit->setValue(field);  // kept as it was: the antenna stays where it is aimed
+            return;
+        }
+    }
+    field = value;
+    // While the antenna follows another object, the position is only stored:
+    // choosing it in "Sources" or the Noise Screen makes it followed.
+    if (tracking && SourceIndex != UserPositionCode) DeriveUserPosition();
+    else UserPositionChanged();
+    ShowNote();
 }
-void TForm4::RAMinsChange() {
-    UserPosition.UserRaM = RAMins->intValue();
-    UserPositionChanged();
+
+void TForm4::ShowNote() {
+    const bool elsewhere = Ask(Screens().AntennaTracking) && SourceIndex != UserPositionCode;
+    Note->setText(elsewhere ? QStringLiteral("The antenna tracks %1: this position is kept, not followed. "
+                                             "Double-click \"User RA/Dec\" in Sources to track it.")
+                                  .arg(QString::fromStdString(SourceName))
+                            : QString());
+    Note->setVisible(elsewhere);
 }
-void TForm4::RASecsChange() {
-    UserPosition.UserRaS = RASecs->intValue();
-    UserPositionChanged();
-}
-void TForm4::DecDegChange() {
-    UserPosition.UserDecD = DecDeg->intValue();
-    UserPositionChanged();
-}
-void TForm4::DecMinsChange() {
-    UserPosition.UserDecM = DecMins->intValue();
-    UserPositionChanged();
-}
-void TForm4::DecSecsChange() {
-    UserPosition.UserDecS = DecSecs->intValue();
-    UserPositionChanged();
-}
+
+void TForm4::RAHoursChange() { EntryChanged(UserPosition.UserRaH, RAHours); }
+void TForm4::RAMinsChange() { EntryChanged(UserPosition.UserRaM, RAMins); }
+void TForm4::RASecsChange() { EntryChanged(UserPosition.UserRaS, RASecs); }
+void TForm4::DecDegChange() { EntryChanged(UserPosition.UserDecD, DecDeg); }
+void TForm4::DecMinsChange() { EntryChanged(UserPosition.UserDecM, DecMins); }
+void TForm4::DecSecsChange() { EntryChanged(UserPosition.UserDecS, DecSecs); }
 
 // Shows what it writes and asks, as every save of the home data file.
 void TForm4::SaveDataClick() { ConfirmAndSaveHomeData(); }

@@ -1,9 +1,13 @@
 // The "User RA and Dec Input" window (TForm4): the position of an object
-// outside the catalogue, followed as source 19 from the first keystroke.
+// outside the catalogue, followed as source 19 once an entry is finished,
+// unless the antenna is tracking: then a position it follows moves only when
+// the operator says so, and another object it follows stays followed.
 #pragma once
 
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <cstdint>
 
 namespace korvo {
 
@@ -32,6 +36,7 @@ public:
 
     NumEdit *RAHours, *RAMins, *RASecs, *DecDeg, *DecMins, *DecSecs;
     QPushButton *SaveData, *CloseButton;
+    QLabel* Note;  // says when the position typed is not the one followed
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -40,6 +45,11 @@ protected:
 
 private:
     void BuildUi();
+    // One finished entry into its whole number, if the operator lets it move
+    // a tracking antenna.
+    void EntryChanged(int32_t& field, NumEdit* edit);
+    void ShowNote();
+    bool asking_ = false;
 };
 
 // The user position from its six whole numbers; the sign of the declination

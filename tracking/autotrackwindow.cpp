@@ -99,6 +99,7 @@ TAutoTrack::TAutoTrack(TickSource tick, QWidget* parent)
         DrawState();
     };
     s.AutoTrackDriveStep = [this] { DriveStep(); };
+    s.AntennaTracking = [] { return AutoTrackScreenActive && RotatorState.AutoTrackOn; };
     s.RefreshAutoTrackPlanet = [this] { RefreshPlanet(); };
     // A home data file loaded elsewhere: show its settings here too.
     s.RefreshAfterHomeLoad = [this, before = s.RefreshAfterHomeLoad] {
@@ -119,6 +120,7 @@ TAutoTrack::~TAutoTrack() {
     s.RestartAutoTrack = nullptr;
     s.StopRotatorMotors = nullptr;
     s.AutoTrackDriveStep = nullptr;
+    s.AntennaTracking = nullptr;
     s.RefreshAutoTrackPlanet = nullptr;
     s.RefreshAfterHomeLoad = nullptr;
 }
@@ -594,6 +596,15 @@ void TAutoTrack::RefreshPlanet() {
 }
 
 void TAutoTrack::ShowPortStatus() {
+    if (HamlibTrackLink::Chosen()) {
+        const HamlibLinkStatus st = Hamlib.Status();
+        PortStatus->show(Q(st.Text));
+        PortStatus->setToolTip(Q(st.Detail));
+        using Look = HamlibLinkStatus::Look;
+        SetColours(PortStatus, st.Colour == Look::Good ? QColor(0, 128, 0) : st.Colour == Look::Bad ? QColor(Qt::red)
+                                                                                                  : QColor(Qt::black));
+        return;
+    }
     if (Drive.Kind() == InterfaceKind::Demo) {
         PortStatus->show(QStringLiteral("No port needed"));
         SetColours(PortStatus, Qt::black);
@@ -611,8 +622,10 @@ void TAutoTrack::ShowPortStatus() {
 
 void TAutoTrack::DrawState() {
     const TRotatorState& s = RotatorState;
-    Panel11->show(QString::number(static_cast<double>(s.AzIndicator), 'f', 2));
-    Panel16->show(QString::number(static_cast<double>(s.ElIndicator), 'f', 2));
+    // A Hamlib rotator's position is not shown before one has been read.
+    const bool unread = HamlibTrackLink::Chosen() && !Hamlib.Drive().HaveReading();
+    Panel11->show(unread ? QStringLiteral("---") : QString::number(static_cast<double>(s.AzIndicator), 'f', 2));
+    Panel16->show(unread ? QStringLiteral("---") : QString::number(static_cast<double>(s.ElIndicator), 'f', 2));
     // A reading the box no longer confirms is drawn grey.
     SetColours(Panel11, Drive.AzRunning() ? Qt::red : s.ReadingsStale ? Qt::gray : Navy);
     SetColours(Panel16, Drive.ElRunning() ? Qt::red : s.ReadingsStale ? Qt::gray : Navy);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/services.h"
 #include "tracking/autotracker.h"
+#include "tracking/hamlibvalues.h"
 
 namespace korvo {
 
@@ -16,6 +18,9 @@ constexpr double kSameCommandDeg = 0.05;
 // the window, if wider), and not more often than this.
 constexpr double kFollowDeg = 0.1;
 constexpr uint64_t kFollowMs = 1000;
+// How far past a limit a rotator at rest may be found (it coasts on after a
+// stop) before it counts as running on by itself.
+constexpr double kRestSlackDeg = 2.0;
 
 }  // namespace
 
@@ -28,10 +33,9 @@ double WrapHalfTurn(double deg) {
 
 DriveLimits TighterLimits(const HamlibReading& rotator, const TTrackerSettings& op) {
     DriveLimits l;
-    if (rotator.LimitsKnown) {
-        l.Az = {rotator.MinAz, rotator.MaxAz};
-        l.El = {rotator.MinEl, rotator.MaxEl};
-    }
+    // Each axis of the rotator's own range counts where it gave one that can be true.
+    if (rotator.AzLimitsKnown) l.Az = {rotator.MinAz, rotator.MaxAz};
+    if (rotator.ElLimitsKnown) l.El = {rotator.MinEl, rotator.MaxEl};
     if (op.CCWStop < op.CWStop) {
         l.Az.Lo = std::max(l.Az.Lo, double(op.CCWStop));
         l.Az.Hi = std::min(l.Az.Hi, double(op.CWStop));
@@ -68,7 +72,7 @@ HamlibDrive::HamlibDrive(HamlibRotator& rotator, TRotatorState& state, TTrackerS
 }
 
 void HamlibDrive::Reset() {
-    seen_ = opens_ = 0;
+    seen_ = opens_ = refusalsSeen_ = refusalsReported_ = 0;
     have_ = reported_ = moving_ = false;
     lastCommand_.reset();
     watchdog_.Reset(tick_());
@@ -78,13 +82,17 @@ void HamlibDrive::TakeReading() {
     reading_ = rotator_.Reading();
     limits_ = TighterLimits(reading_, t_);
     // A link opened again told the rotator to stop: the drive's move is over
-    // and is commanded afresh.
+    // and is commanded afresh, from a position read on the new link.
     if (reading_.Opens != opens_) {
-        if (opens_ != 0) ForgetMove();
+        if (opens_ != 0) {
+            ForgetMove();
+            have_ = false;
+        }
         opens_ = reading_.Opens;
         lastCommand_.reset();
     }
     if (reading_.Readings != seen_) {
+        const bool first = !have_;
         seen_ = reading_.Readings;
         have_ = true;
         reported_ = false;
@@ -93,6 +101,10 @@ void HamlibDrive::TakeReading() {
         const double lastAz = double(w_.AzPosition) / 100, lastEl = double(w_.ElPosition) / 100;
         azStill_ = std::fabs(reading_.Az - lastAz) < 0.01;
         elStill_ = std::fabs(reading_.El - lastEl) < 0.01;
+        // The first reading on a link has no reading before it: itself.
+        beforeAz_ = first ? reading_.Az : lastAz;
+        beforeEl_ = first ? reading_.El : lastEl;
+        fresh_ = true;
         w_.AzPosition = ext(reading_.Az) * 100;
         w_.ElPosition = ext(reading_.El) * 100;
     }
@@ -107,6 +119,7 @@ void HamlibDrive::Poll() {
 bool HamlibDrive::Judge() {
     const uint64_t now = tick_();
     Watchdog(now);
+    ReportRefusal();
     if (reported_ || !have_) return false;
     EndInhibits(s_, now);
     // A stop action cleared the flags: the move is over.
@@ -153,6 +166,18 @@ void HamlibDrive::Watchdog(uint64_t now) {
     Messages().Error(text);
 }
 
+// A target, move or park the rotator refused (or one that could not be true
+// and was not sent): nothing it was asked to do is going on, so everything
+// stops and the operator is told what and why.
+void HamlibDrive::ReportRefusal() {
+    if (reading_.MoveRefusals == refusalsSeen_) return;
+    refusalsSeen_ = reading_.MoveRefusals;
+    ++refusalsReported_;
+    StopAll();
+    EndTrackingMoves(s_);
+    Messages().Error(reading_.LastRefusal + "\r" + kHamlibStoppedText);
+}
+
 void HamlibDrive::StopAll() {
     rotator_.Stop();
     ForgetMove();
@@ -166,15 +191,51 @@ void HamlibDrive::CheckEndStops() {
     s_.CCWEndStopRed = az <= l.Az.Lo;
     s_.UpEndStopRed = el >= l.El.Hi;
     s_.DownEndStopRed = el <= l.El.Lo;
-    // A commanded move stays inside the limits by itself; a held one is stopped there.
-    if (moving_) return;
-    const bool azAtStop = (s_.AzRunCW && az >= l.Az.Hi) || (s_.AzRunCCW && az <= l.Az.Lo);
-    const bool elAtStop = (s_.ElRunUp && el >= l.El.Hi) || (s_.ElRunDown && el <= l.El.Lo);
+    // Beyond a limit by more than the slack, or arrived at one from inside it.
+    auto beyond = [](double v, AxisLimits r, double slack = kHamlibOnTargetDeg) {
+        return v > r.Hi + slack || v < r.Lo - slack;
+    };
+    auto reachesHi = [](double v, double before, AxisLimits r) { return v >= r.Hi && before < r.Hi; };
+    auto reachesLo = [](double v, double before, AxisLimits r) { return v <= r.Lo && before > r.Lo; };
+    // Each reading is judged once: a stop made on it is not made again.
+    const bool fresh = fresh_;
+    fresh_ = false;
+    bool azAtStop = false, elAtStop = false;
+    if (moving_ && lastCommand_) {
+        // A commanded move is sent inside the limits, but the rotator is
+        // watched all the same: one going further out past a limit, or
+        // arriving at a limit it was not sent to (gone the wrong way, or on
+        // past its target), is stopped there.
+        auto strays = [&](double v, double before, double sent, AxisLimits r) {
+            const bool outwards = (v > r.Hi && v > before) || (v < r.Lo && v < before);
+            return (beyond(v, r) && outwards) || (reachesHi(v, before, r) && sent < r.Hi - kHamlibArrivalDeg) ||
+                   (reachesLo(v, before, r) && sent > r.Lo + kHamlibArrivalDeg);
+        };
+        azAtStop = fresh && l.Az.Usable() && strays(az, beforeAz_, lastCommand_->first, l.Az);
+        elAtStop = fresh && l.El.Usable() && strays(el, beforeEl_, lastCommand_->second, l.El);
+    } else if (AnyFlag()) {
+        // A held move is stopped at the limit it runs into.
+        azAtStop = (s_.AzRunCW && az >= l.Az.Hi) || (s_.AzRunCCW && az <= l.Az.Lo);
+        elAtStop = (s_.ElRunUp && el >= l.El.Hi) || (s_.ElRunDown && el <= l.El.Lo);
+    } else if (fresh) {
+        // At rest nothing should turn: a rotator that runs on over a limit
+        // by itself (further than a stopped one coasts) is told to stop.
+        azAtStop = l.Az.Usable() && beyond(az, l.Az, kRestSlackDeg) && !beyond(beforeAz_, l.Az, kRestSlackDeg);
+        elAtStop = l.El.Usable() && beyond(el, l.El, kRestSlackDeg) && !beyond(beforeEl_, l.El, kRestSlackDeg);
+    }
     if (!azAtStop && !elAtStop) return;
+    const bool tracking = s_.AutoTrackOn || s_.ParkMoveActive;
     StopAll();
-    if (s_.AutoTrackOn) s_.WindowsArmed = false;
-    s_.AutoTrackOn = false;
+    EndTrackingMoves(s_);
     StartInhibits(azAtStop, elAtStop);
+    // Tracking never ends unexplained; a held arrow's stop is the operator's own.
+    if (!tracking) return;
+    const char* which = azAtStop ? (az >= l.Az.Hi ? "CW" : "CCW") : (el >= l.El.Hi ? "Up" : "Down");
+    const double at = azAtStop ? (az >= l.Az.Hi ? l.Az.Hi : l.Az.Lo) : (el >= l.El.Hi ? l.El.Hi : l.El.Lo);
+    char text[160];
+    std::snprintf(text, sizeof text, "The rotator reached the %s end stop (%.0f°) at %s", which, at,
+                  PositionText(az, el).c_str());
+    Messages().Warning(std::string(text) + "\r" + kHamlibStoppedText);
 }
 
 void HamlibDrive::StartInhibits(bool az, bool el) {

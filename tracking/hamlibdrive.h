@@ -27,6 +27,8 @@ inline constexpr double kHamlibOnTargetDeg = 0.05;
 inline constexpr double kHamlibArrivalDeg = 0.5;
 inline constexpr const char* kHamlibSilentText =
     "No position from the Hamlib rotator for 5 seconds\rThe motors are stopped and auto tracking is off";
+// The second line of the messages that end tracking (a refusal, an end stop).
+inline constexpr const char* kHamlibStoppedText = "The motors are stopped and auto tracking is off";
 
 struct AxisLimits {
     double Lo = 0, Hi = 0;
@@ -68,7 +70,14 @@ public:
     // the antenna's: the rotator is held and no move is commanded.
     void SetTimeHeld(bool held) { timeHeld_ = held; }
 
+    // A position has been read on the present link: until then nothing is
+    // shown as the antenna's position and nothing is driven.
     bool HaveReading() const { return have_; }
+    // The watchdog found no position for too long (until the next reading).
+    bool Silent() const { return reported_; }
+    // Refusals reported since the link was (re)started.
+    uint64_t RefusalsReported() const { return refusalsReported_; }
+    const HamlibReading& LastReading() const { return reading_; }
     bool Moving() const { return moving_; }
     const DriveLimits& Limits() const { return limits_; }
     // Where the rotator was last sent, in its own degrees.
@@ -79,6 +88,7 @@ private:
     // The poll's checks; false when nothing may be driven now.
     bool Judge();
     void Watchdog(uint64_t now);
+    void ReportRefusal();
     void CheckEndStops();
     void TrackStep();
     void ParkStep();
@@ -100,10 +110,13 @@ private:
     DriveLimits limits_;
     uint64_t seen_ = 0, lastSent_ = 0;
     uint64_t opens_ = 0;  // the link's opens seen: each one told the rotator to stop
+    uint64_t refusalsSeen_ = 0, refusalsReported_ = 0;
     bool have_ = false, reported_ = false, moving_ = false, timeHeld_ = false;
     std::optional<std::pair<double, double>> lastCommand_;
     double aimAz_ = 0, aimEl_ = 0;  // the indicator direction of the present move
     bool azStill_ = false, elStill_ = false;  // the last two readings agree
+    double beforeAz_ = 0, beforeEl_ = 0;      // the reading before the last one
+    bool fresh_ = false;                      // a reading not yet judged against the end stops
 };
 
 }  // namespace korvo

@@ -3,10 +3,13 @@
 #include <hamlib/rotator.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <functional>
+
+#include "tracking/hamlibvalues.h"
 
 namespace korvo {
 
@@ -17,6 +20,8 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kFirstPause{250};
 constexpr milliseconds kLongestPause{4000};
+// A link that has stood this long and then breaks is opened again quickly.
+constexpr milliseconds kSteadyLink{10000};
 
 int Silent(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return RIG_OK; }
 
@@ -58,11 +63,8 @@ void CloseHandle(ROT*& rot) {
 }  // namespace
 
 std::string HamlibErrorText(int code, const char* what) {
-    // Without the trail of debug lines Hamlib may append.
-    std::string text = rigerror(code);
-    const auto end = text.find_first_of("\r\n");
-    if (end != std::string::npos) text.resize(end);
-    return std::string(what) + ": " + text;
+    // Plain words: Hamlib's own text carries a trail of debug fragments.
+    return std::string(what) + ": " + PlainHamlibError(code);
 }
 
 void WatchAtExit(const void* key, std::function<void()> shutdown) {
@@ -182,19 +184,25 @@ void HamlibRotator::Run(HamlibConfig config) {
     HamlibLibraryInit();
     ROT* rot = nullptr;
     milliseconds pause = kFirstPause;
-    Clock::time_point nextPoll = Clock::now();
+    Clock::time_point nextPoll = Clock::now(), openedAt = Clock::now();
     const milliseconds poll{std::clamp(config.PollMs, 20, 5000)};
+    const std::string who = DescribeRotator(config.Model, config.Device);
+    RotatorRange range;
 
     std::unique_lock<std::mutex> lock(mutex_);
     // A failed call: the handle is closed and opened again after a pause that
-    // grows up to a few seconds; quitting cuts the pause short.
+    // grows up to a few seconds, and starts small again only after the link
+    // has stood for a while, so a link that breaks each time it is opened is
+    // not hammered; quitting cuts the pause short.
     auto fail = [&](const std::string& text) {
+        const bool steady = reading_.Linked && Clock::now() - openedAt >= kSteadyLink;
         reading_.Linked = false;
         reading_.LastError = text;
         ++reading_.Failures;
         lock.unlock();
         CloseHandle(rot);
         lock.lock();
+        if (steady) pause = kFirstPause;
         wake_.wait_for(lock, pause, [this] { return quit_; });
         pause = std::min(pause * 2, kLongestPause);
     };
@@ -206,13 +214,15 @@ void HamlibRotator::Run(HamlibConfig config) {
                 std::lock_guard<std::mutex> lib(HamlibLibraryLock());
                 rot = rot_init(config.Model);
             }
-            int err = RIG_OK;
+            int err = RIG_OK, systemError = 0;
             if (rot) {
                 if (!config.Device.empty()) SetConf(rot, "rot_pathname", config.Device);
                 if (config.Speed > 0) SetConf(rot, "serial_speed", std::to_string(config.Speed));
                 SetConf(rot, "timeout", std::to_string(std::clamp(config.TimeoutMs, 100, 10000)));
                 SetConf(rot, "retry", "0");  // the retries are ours, with a pause
+                errno = 0;
                 err = rot_open(rot);
+                systemError = errno;  // this thread's: why the device or the connection failed
                 if (err != RIG_OK) {
                     std::lock_guard<std::mutex> lib(HamlibLibraryLock());
                     rot_cleanup(rot);
@@ -221,18 +231,31 @@ void HamlibRotator::Run(HamlibConfig config) {
             }
             lock.lock();
             if (!rot) {
+                if (reading_.Opens == 0) reading_.OpenFailed = true;
                 fail(err == RIG_OK ? "Hamlib knows no rotator model " + std::to_string(config.Model)
-                                   : HamlibErrorText(err, "Hamlib rotator open"));
+                                   : who + " could not be opened: " + PlainHamlibError(err, systemError));
                 continue;
             }
-            pause = kFirstPause;
+            openedAt = Clock::now();
             reading_.Linked = true;
+            reading_.OpenFailed = false;
             ++reading_.Opens;
-            reading_.LimitsKnown = true;
-            reading_.MinAz = rot->state.min_az;
-            reading_.MaxAz = rot->state.max_az;
-            reading_.MinEl = rot->state.min_el;
-            reading_.MaxEl = rot->state.max_el;
+            // The rotator's range is used only where it can be true; where it
+            // cannot, the operator's end stops alone limit the travel.
+            const double minAz = rot->state.min_az, maxAz = rot->state.max_az;
+            const double minEl = rot->state.min_el, maxEl = rot->state.max_el;
+            range = RotatorRange{};
+            range.AzKnown = PlausibleAzimuthRange(minAz, maxAz);
+            range.ElKnown = PlausibleElevationRange(minEl, maxEl);
+            if (range.AzKnown) range.MinAz = minAz, range.MaxAz = maxAz;
+            if (range.ElKnown) range.MinEl = minEl, range.MaxEl = maxEl;
+            reading_.AzLimitsKnown = range.AzKnown;
+            reading_.ElLimitsKnown = range.ElKnown;
+            reading_.LimitsKnown = range.AzKnown && range.ElKnown;
+            reading_.MinAz = range.AzKnown ? minAz : 0;
+            reading_.MaxAz = range.AzKnown ? maxAz : 360;
+            reading_.MinEl = range.ElKnown ? minEl : 0;
+            reading_.MaxEl = range.ElKnown ? maxEl : 90;
             // Nobody knows what the rotator was last told: it starts from a stop.
             stop_ = true;
             nextPoll = Clock::now();
@@ -244,6 +267,7 @@ void HamlibRotator::Run(HamlibConfig config) {
         const int moves[2] = {moves_[0], moves_[1]};
         park_ = set_ = false;
         moves_[0] = moves_[1] = 0;
+        bool moved = reading_.MovedSinceStop;
         lock.unlock();
 
         // A stop drops what was queued before it, so whatever is still queued
@@ -251,17 +275,38 @@ void HamlibRotator::Run(HamlibConfig config) {
         // (out of range, not offered by the model) is dropped; any other
         // error means the link is broken.
         std::string failure, refusal;
-        auto call = [&](int err, const char* what) {
-            if (err == RIG_OK || !failure.empty()) return;
+        bool moveRefused = false, stopHeard = false;
+        auto call = [&](int err, const std::string& what, bool isMove) {
+            if (err == RIG_OK || !failure.empty()) return err == RIG_OK;
             const bool refused = err == -RIG_EINVAL || err == -RIG_ENIMPL || err == -RIG_ENAVAIL ||
-                                 err == -RIG_ERJCTED;
-            (refused ? refusal : failure) = HamlibErrorText(err, what);
+                                 err == -RIG_ERJCTED || err == -RIG_EDOM;
+            (refused ? refusal : failure) = who + (refused ? " refused to " : ": ") + what + ": " +
+                                            PlainHamlibError(err);
+            if (refused && isMove) moveRefused = true;
+            return false;
         };
-        if (stop) call(rot_stop(rot), "Hamlib stop");
-        if (set && failure.empty()) call(rot_set_position(rot, azimuth_t(az), elevation_t(el)), "Hamlib set position");
+        if (stop) stopHeard = call(rot_stop(rot), "stop", false);
+        if (stopHeard) moved = false;
+        if (set && failure.empty()) {
+            const std::string target = "go to " + PositionText(az, el);
+            // A target that cannot be true is not sent, whoever asked for it.
+            if (!SendablePosition(az, el, range)) {
+                refusal = "a target that cannot be true (" + PositionText(az, el) + ") was not sent to " + who;
+                moveRefused = true;
+            } else {
+                moved = true;
+                call(rot_set_position(rot, azimuth_t(az), elevation_t(el)), target, true);
+            }
+        }
         for (int m : moves)
-            if (m && failure.empty()) call(rot_move(rot, m, ROT_SPEED_NOCHANGE), "Hamlib move");
-        if (park && failure.empty()) call(rot_park(rot), "Hamlib park");
+            if (m && failure.empty()) {
+                moved = true;
+                call(rot_move(rot, m, ROT_SPEED_NOCHANGE), "move", true);
+            }
+        if (park && failure.empty()) {
+            moved = true;
+            call(rot_park(rot), "park", true);
+        }
         azimuth_t readAz = 0;
         elevation_t readEl = 0;
         bool read = false;
@@ -269,27 +314,40 @@ void HamlibRotator::Run(HamlibConfig config) {
             nextPoll = Clock::now() + poll;
             // A position it cannot give is a broken link, whatever the code says.
             if (int err = rot_get_position(rot, &readAz, &readEl); err != RIG_OK)
-                failure = HamlibErrorText(err, "Hamlib get position");
+                failure = who + " gave no position: " + PlainHamlibError(err);
             else
                 read = true;
         }
+        // The link broke while the rotator may be on its way: the last word it
+        // hears from us, if it still hears anything, is a stop.
+        if (!failure.empty() && moved && rot_stop(rot) == RIG_OK) moved = false;
 
         lock.lock();
-        // A stop is done once heard; a newer one may have come meanwhile.
+        reading_.MovedSinceStop = moved;
+        // A stop is done once heard (or refused: the model has none); a newer
+        // one may have come meanwhile.
         if (stop && failure.empty()) stop_ = false;
         if (!failure.empty()) {
             fail(failure);
             continue;
         }
         if (read) {
-            reading_.Az = readAz;
-            reading_.El = readEl;
-            ++reading_.Readings;
-            reading_.LastError.clear();
+            // A position that cannot be true is no reading: the watchdog
+            // sees a rotator that does not answer.
+            if (PlausiblePosition(readAz, readEl, range)) {
+                reading_.Az = readAz;
+                reading_.El = readEl;
+                ++reading_.Readings;
+                reading_.LastError.clear();
+            } else {
+                ++reading_.Impossible;
+                reading_.LastError = who + " reported a position that cannot be true: " + PositionText(readAz, readEl);
+            }
         }
         if (!refusal.empty()) {
             reading_.LastRefusal = refusal;
             ++reading_.Refusals;
+            if (moveRefused) ++reading_.MoveRefusals;
         }
         if (!stop_ && !set_ && !park_ && !moves_[0] && !moves_[1])
             wake_.wait_until(lock, nextPoll, [this] { return quit_ || stop_ || set_ || park_ || moves_[0] || moves_[1]; });
@@ -302,6 +360,7 @@ void HamlibRotator::Run(HamlibConfig config) {
     lock.lock();
     reading_.Linked = false;
     reading_.LastStopHeard = heard;
+    if (heard) reading_.MovedSinceStop = false;
 }
 
 }  // namespace korvo

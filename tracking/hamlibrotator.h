@@ -69,16 +69,26 @@ enum class HamlibMove : int { Up = 1 << 1, Down = 1 << 2, CCW = 1 << 3, CW = 1 <
 
 struct HamlibReading {
     bool Linked = false;     // the handle is open
+    bool OpenFailed = false; // it has never opened and the last try failed (LastError says why)
     uint64_t Readings = 0;   // good position readings so far
     double Az = 0, El = 0;   // the last good reading, the rotator's own degrees
-    bool LimitsKnown = false;
+    // The rotator's own range, per axis, where it gave one that can be true.
+    bool LimitsKnown = false;  // both axes
+    bool AzLimitsKnown = false, ElLimitsKnown = false;
     double MinAz = 0, MaxAz = 360, MinEl = 0, MaxEl = 90;
     std::string LastError;   // the last failure, empty once a reading succeeds
+    uint64_t Impossible = 0; // position replies that cannot be true: not readings
     std::string LastRefusal;
     uint64_t Opens = 0;      // times the link was opened; each open starts with a stop
     bool LastStopHeard = false;  // after Shutdown: the rotator took the last stop
+    // A set position, move or park has gone out since the rotator last heard
+    // a stop: it may be on its way somewhere.
+    bool MovedSinceStop = false;
     uint64_t Failures = 0;   // calls that broke the link (it is opened again)
     uint64_t Refusals = 0;   // commands the rotator refused (the link stays)
+    // Of these, a set position, move or park (or a target that could not be
+    // true, which is never sent): the drive reports each.
+    uint64_t MoveRefusals = 0;
 };
 
 class HamlibRotator : public HamlibWorker {

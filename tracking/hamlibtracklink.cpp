@@ -40,6 +40,22 @@ void HamlibTrackLink::GiveBackBoxPort() {
 
 bool HamlibTrackLink::Chosen() { return RotatorLink.Hamlib; }
 
+bool HamlibTrackLink::Configured() {
+    const TRotatorLink& l = RotatorLink;
+    return CheckRotatorModel(l.Model).empty() && (l.Model == 1 || !l.Device.empty());
+}
+
+HamlibLinkStatus HamlibTrackLink::Status() const {
+    using Look = HamlibLinkStatus::Look;
+    if (!Configured()) return {"No rotator chosen", Look::Bad, "Choose the Hamlib model and device in ComPort Set Up"};
+    const HamlibReading r = rotator_.Reading();
+    if (r.OpenFailed) return {"Rotator NOT open", Look::Bad, r.LastError};
+    if (drive_.Silent()) return {"Rotator open, no position", Look::Bad, r.LastError};
+    if (r.Linked && drive_.HaveReading()) return {"Rotator open", Look::Good, {}};
+    if (r.Linked && r.Impossible > 0) return {"Rotator open, no position", Look::Bad, r.LastError};
+    return {"Opening the rotator", Look::Waiting, r.LastError};
+}
+
 void HamlibTrackLink::Apply() {
     if (!Chosen()) {
         GiveBackBoxPort();
@@ -50,6 +66,20 @@ void HamlibTrackLink::Apply() {
     // The window shows a Hamlib rotator as it shows a Digital box, and reads
     // it at the Digital poll interval.
     serial_.Settings().InterfaceType = int32_t(InterfaceKind::Digital);
+    if (!Configured()) {
+        // No rotator to drive, and the box is set aside all the same: an
+        // arrow must not turn a box while "Hamlib" is the choice.
+        if (serial_.Port() != &port_) {
+            if (serial_.AnyMotorOn()) serial_.StopAllCommand();
+            boxPort_ = serial_.Port();
+            serial_.AttachPort(&port_);
+        }
+        rotator_.Shutdown();  // a link that ran ends with a stop
+        port_.SetOpen(false);
+        if (serial_.AnyMotorOn()) serial_.StopAllCommand();  // the flags: nothing runs now
+        drive_.Reset();
+        return;
+    }
     HamlibConfig config;
     config.Model = RotatorLink.Model;
     config.Device = RotatorLink.Device;
@@ -70,6 +100,7 @@ void HamlibTrackLink::Apply() {
 }
 
 void HamlibTrackLink::ArrowPressed(int arrow) {
+    if (!Configured()) return;  // no rotator: nothing to turn, nothing to show turning
     tracker_.SetAutoTrack(false);
     drive_.ForgetMove();
     switch (arrow) {

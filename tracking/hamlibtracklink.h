@@ -13,6 +13,14 @@
 
 namespace korvo {
 
+// What the window's port panel says about the link.
+struct HamlibLinkStatus {
+    enum class Look { Good, Bad, Waiting };
+    std::string Text;
+    Look Colour = Look::Waiting;
+    std::string Detail;  // the last failure, for a tooltip
+};
+
 class HamlibTrackLink {
 public:
     HamlibTrackLink(RotatorDrive& drive, AutoTracker& tracker, TickSource tick = SteadyTickMs);
@@ -22,6 +30,10 @@ public:
 
     // "Hamlib" is the chosen interface type.
     static bool Chosen();
+    // A rotator has been set up: a model, and a device for every model but
+    // Hamlib's dummy. Until then no link is started.
+    static bool Configured();
+    HamlibLinkStatus Status() const;
     // Follows the settings: starts, restarts or ends the link, and lets the
     // drive's commands reach the rotator while it is chosen. The box types
     // get their serial port back, with the rotator stopped first.

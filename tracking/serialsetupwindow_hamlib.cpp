@@ -67,10 +67,7 @@ void HamlibSetupBox::showEvent(QShowEvent* e) {
 void HamlibSetupBox::ShowSettings() {
     showing_ = true;
     const bool chosen = RotatorLink.Hamlib;
-    Note->setText(chosen ? QStringLiteral("The rotator is driven through Hamlib. Model 2 talks to rotctld over "
-                                          "the network: give host:port as the device.")
-                         : QStringLiteral("Used when \"Hamlib\" is chosen as the Interface Type of the auto "
-                                          "track window."));
+    ShowNote();
     for (QWidget* w : std::initializer_list<QWidget*>{Search, Models, Device, Speed}) w->setEnabled(chosen);
     FillModels();
     if (Device->text().toStdString() != RotatorLink.Device) Device->setText(QString::fromStdString(RotatorLink.Device));
@@ -84,6 +81,17 @@ void HamlibSetupBox::ShowSettings() {
     Speed->setCurrentIndex(Speed->findData(RotatorLink.Speed));
     ShowRange();
     showing_ = false;
+}
+
+void HamlibSetupBox::ShowNote() {
+    const bool chosen = RotatorLink.Hamlib;
+    Note->setText(!chosen ? QStringLiteral("Used when \"Hamlib\" is chosen as the Interface Type of the auto "
+                                           "track window.")
+                  : HamlibTrackLink::Configured()
+                      ? QStringLiteral("The rotator is driven through Hamlib. Model 2 talks to rotctld over "
+                                       "the network: give host:port as the device.")
+                      : QStringLiteral("No rotator chosen yet: pick its model and give its device (host:port "
+                                       "of rotctld for model 2). Nothing is driven until then."));
 }
 
 void HamlibSetupBox::FillModels() {
@@ -100,6 +108,10 @@ void HamlibSetupBox::FillModels() {
 }
 
 void HamlibSetupBox::ShowRange() {
+    if (RotatorLink.Model == TRotatorLink{}.Model) {
+        Range->setText(QStringLiteral("No model chosen"));
+        return;
+    }
     const HamlibModel* m = FindHamlibModel(RotatorLink.Model);
     Range->setText(m ? QStringLiteral("Model %1: azimuth %2 to %3, elevation %4 to %5")
                            .arg(m->Number)
@@ -139,6 +151,7 @@ void HamlibSetupBox::SpeedChosen() {
 void HamlibSetupBox::Changed() {
     SaveAppSettings();
     RotatorLinkChanged();
+    ShowNote();  // a rotator chosen or not
 }
 
 }  // namespace korvo

@@ -38,6 +38,7 @@ private:
     void DeviceChanged();
     void SpeedChosen();
     void ShowRange();
+    void ShowNote();
     void Changed();
     bool showing_ = false;
 };

@@ -43,6 +43,9 @@ struct TScreens {
     std::function<void()> StopAutoTrackTimers;
     std::function<void()> RestartAutoTrack;  // enable its timers, show it, restart its cycle
     std::function<void()> StopRotatorMotors;
+    // The antenna follows the current object now (the auto-track screen is
+    // active and auto tracking on): retargeting it needs a deliberate choice.
+    std::function<bool()> AntennaTracking;
     // One step of the auto-track window's position poll and drive update, for
     // screens that keep the rotator live while they run (tracking sources).
     std::function<void()> AutoTrackDriveStep;
@@ -61,6 +64,9 @@ TScreens& Screens();
 // auto-track window when it is the active screen, else the main window, whose
 // timer runs again and which updates at once.
 void ReturnToOpener();
+
+// True when some window has filled the hook and it answers true.
+inline bool Ask(const std::function<bool()>& hook) { return hook && hook(); }
 
 // Runs a hook if some window has filled it.
 template <typename F, typename... A>

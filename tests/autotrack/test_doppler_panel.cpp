@@ -62,13 +62,13 @@ TEST_F(DopplerPanelTest, ADialOutsideTheBandsIsRefusedAndChoicesAreKept) {
     DopplerPanel& p = Panel();
     p.Dial->setFocus();
     p.Dial->setText("150");
-    emit p.Dial->editingFinished();
+    QTest::keyClick(p.Dial, Qt::Key_Return);  // a field is taken when finished
     ASSERT_EQ(messages.log.size(), 1u);
-    EXPECT_EQ(messages.log[0].text, CheckDialHz(150e6L));
+    EXPECT_EQ(messages.log[0].text.rfind(CheckDialHz(150e6L), 0), 0u);  // the reason first, then the value kept
     EXPECT_EQ(RigDopplerSettings.DialHz, 432.1e6L);
     EXPECT_EQ(p.Dial->text(), "432.100000");
     p.Dial->setText("1296.065");
-    emit p.Dial->editingFinished();
+    QTest::keyClick(p.Dial, Qt::Key_Return);  // a field is taken when finished
     EXPECT_EQ(RigDopplerSettings.DialHz, 1296.065e6L);
     p.Mode->setCurrentIndex(p.Mode->findData(int(DopplerMode::Cfom)));
     emit p.Mode->activated(p.Mode->currentIndex());

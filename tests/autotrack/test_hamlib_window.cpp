@@ -11,6 +11,7 @@
 #include "rig.h"
 #include "tests/widgets/qapp_main.h"
 #include "tracking/serialsetupwindow.h"
+#include "tracking/hamlibtracklink.h"
 #include "tracking/serialsetupwindow_hamlib.h"
 
 namespace korvo::test {
@@ -36,6 +37,11 @@ protected:
         RotatorLink = TRotatorLink{};
     }
     void ChooseType(int id) { at->InterfaceType->button(id)->click(); }
+    // Hamlib's dummy rotator, chosen in the set-up window beforehand.
+    void ChooseDummyRotator() {
+        RotatorLink.Model = 1;
+        ChooseType(4);
+    }
     bool StandsStill() {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const HamlibReading a = at->Hamlib.Rotator().Reading();
@@ -48,7 +54,7 @@ protected:
 TEST_F(HamlibWindow, ChosenInTheWindowItDrivesTheRotatorAndGivesThePortBack) {
     OpenAutoTrack();
     IPort* box = at->Drive.Port();
-    ChooseType(4);
+    ChooseDummyRotator();
     EXPECT_TRUE(RotatorLink.Hamlib);
     EXPECT_NE(SettingsText().find("RotatorInterface=Hamlib\n"), std::string::npos);
     EXPECT_EQ(korvo::Tracker.InterfaceType, 0) << "the home record keeps a box type: Digital";
@@ -93,6 +99,35 @@ TEST_F(HamlibWindow, ChosenInTheWindowItDrivesTheRotatorAndGivesThePortBack) {
     EXPECT_TRUE(messages.log.empty());
 }
 
+// "Hamlib" chosen before a rotator has been set up: the window says so
+// plainly, starts no link, shows no position and lets no arrow turn anything.
+TEST_F(HamlibWindow, ChosenBeforeARotatorIsSetUpItSaysSo) {
+    OpenAutoTrack();
+    ChooseType(4);
+    for (int i = 0; i < 5; ++i) Cycle();
+    EXPECT_FALSE(at->Hamlib.Running());
+    EXPECT_EQ(at->PortStatus->text(), QStringLiteral("No rotator chosen"));
+    EXPECT_EQ(TextColour(at->PortStatus), QColor(Qt::red));
+    EXPECT_EQ(at->Panel11->text(), QStringLiteral("---"));
+    EXPECT_EQ(at->Panel16->text(), QStringLiteral("---"));
+    at->SpeedButton3->pressed();
+    Cycle();
+    EXPECT_FALSE(RotatorState.AzRunCW) << "nothing turns, nothing is shown turning";
+    at->SpeedButton3->released();
+    com->show();
+    EXPECT_NE(com->HamlibSetup->Note->text().indexOf(QStringLiteral("No rotator chosen")), -1);
+    EXPECT_EQ(com->HamlibSetup->Range->text(), QStringLiteral("No model chosen"));
+    com->hide();
+
+    // Once one is chosen it is opened, read and shown.
+    RotatorLink.Model = 1;
+    RotatorLinkChanged();
+    ASSERT_TRUE(CycleUntil([&] { return at->Hamlib.Drive().HaveReading(); }, 5000));
+    EXPECT_EQ(at->PortStatus->text(), QStringLiteral("Rotator open"));
+    EXPECT_EQ(at->Panel11->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(messages.log.empty());
+}
+
 // Each way the window stops a box's motors stops the Hamlib rotator too,
 // caught mid-move towards the moon.
 enum class StopPath { SkyMapTime, ChooseDemo, ChooseABox, ZeroCycleInterval, LeaveTheScreen };
@@ -101,7 +136,7 @@ class HamlibStops : public HamlibWindow, public ::testing::WithParamInterface<St
 
 TEST_P(HamlibStops, TheRotatorStopsAsABoxWould) {
     OpenAutoTrack();
-    ChooseType(4);
+    ChooseDummyRotator();
     ASSERT_TRUE(CycleUntil([&] { return at->Hamlib.Drive().HaveReading(); }, 5000));
     const TRotatorState& s = RotatorState;
     ASSERT_GT(s.SourceEl, 0);

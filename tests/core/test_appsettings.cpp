@@ -204,7 +204,7 @@ TEST_F(AppSettingsTest, RotatorLinkKeysAreRangeCheckedAndSurviveASave) {
         EXPECT_EQ(LoadAppSettings(path), AppSettingsStatus::Damaged);
         EXPECT_EQ(messages.log.size(), 1u);
         EXPECT_FALSE(RotatorLink.Hamlib);
-        EXPECT_EQ(RotatorLink.Model, 1);
+        EXPECT_EQ(RotatorLink.Model, 0) << "no rotator chosen";
         EXPECT_EQ(RotatorLink.Speed, 0);
         EXPECT_EQ(RotatorLink.Device, "/dev/ttyS0");
     }

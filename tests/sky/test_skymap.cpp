@@ -220,19 +220,47 @@ TEST_F(SkyWindowTest, MousePointerOverTheMarginKeepsTheText) {
     EXPECT_FALSE(f7->SkyNoise->HasMarker());
 }
 
-TEST_F(SkyWindowTest, PageKeysWrapRoundTheList) {
+// The page keys move the mark round the list; Enter follows the marked object.
+TEST_F(SkyWindowTest, PageKeysMarkRoundTheListAndEnterChooses) {
     Open();
     ASSERT_EQ(f7->ItemIndex(), 0);
     Key(Qt::Key_PageUp);
+    EXPECT_EQ(f7->MarkedItem(), 27);
+    EXPECT_EQ(f7->ItemIndex(), 0) << "only marked";
+    EXPECT_FALSE(f7->MousePointerMode);
+    Key(Qt::Key_Return);
     EXPECT_EQ(f7->ItemIndex(), 27);
     EXPECT_TRUE(f7->MousePointerMode);
     Key(Qt::Key_PageDown);
-    EXPECT_EQ(f7->ItemIndex(), 0);
-    EXPECT_EQ(SourceIndex, 1);
+    EXPECT_EQ(f7->MarkedItem(), 0);
     Key(Qt::Key_PageDown);
+    EXPECT_EQ(f7->MarkedItem(), 1);
+    EXPECT_EQ(SourceIndex, 1);
+    Key(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(f7->ItemIndex(), 1);
     EXPECT_EQ(SourceName, "Sun");
     EXPECT_EQ(f7->SkyNoise->MarkerColour(), QColor(255, 0, 0));
+}
+
+// A single click on an object only marks it; a double click follows it.
+TEST_F(SkyWindowTest, SingleClickMarksDoubleClickChooses) {
+    Open();
+    ASSERT_EQ(SourceIndex, 1);
+    QAbstractButton* cygnus = f7->RadioButtons->button(15);
+    ASSERT_EQ(cygnus->text(), QStringLiteral("Cygnus A"));
+    QTest::mouseClick(cygnus, Qt::LeftButton);
+    EXPECT_EQ(SourceIndex, 1) << "the moon is still followed";
+    EXPECT_EQ(f7->MarkedItem(), 15);
+    EXPECT_FALSE(cygnus->isChecked());
+    EXPECT_TRUE(f7->RadioButtons->button(0)->isChecked());
+    EXPECT_TRUE(cygnus->font().bold());
+    f7->Timer1Timer();
+    EXPECT_EQ(SourceIndex, 1);
+    QTest::mouseDClick(cygnus, Qt::LeftButton);
+    EXPECT_EQ(SourceIndex, 8);
+    EXPECT_EQ(SourceName, "Cygnus A");
+    EXPECT_TRUE(cygnus->isChecked());
+    EXPECT_FALSE(cygnus->font().bold());
 }
 
 TEST_F(SkyWindowTest, MonthSteppingCrossesTheYear) {
@@ -310,11 +338,14 @@ TEST_F(SkyWindowTest, ClosingReturnsToTheMainWindow) {
     EXPECT_TRUE(windows->Form9->Timer2->isActive());  // the planet stays computed
 }
 
-TEST_F(SkyWindowTest, FromTheAutoTrackWindowItOpensMaximisedOnTheMoon) {
+// Opened from the auto track window it shows the object followed there, and
+// never changes it: a tracking antenna would turn to another.
+TEST_F(SkyWindowTest, FromTheAutoTrackWindowItOpensMaximisedOnTheObjectFollowed) {
     AutoTrackScreenActive = true;
-    SourceIndex = 5;
+    SourceIndex = 9;  // M17
     Call(Screens().ShowSky);
-    EXPECT_EQ(SourceIndex, 1);
+    EXPECT_EQ(SourceIndex, 9);
+    EXPECT_EQ(f7->ItemIndex(), 16);
     EXPECT_TRUE(f7->isMaximized());
     AutoTrackScreenActive = false;
 }

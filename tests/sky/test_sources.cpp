@@ -218,6 +218,7 @@ namespace {
 
 class UserInputTest : public SourcesTest {
 protected:
+    // Typed and finished, as leaving the field finishes it.
     void Type(NumEdit* e, const char* text) {
         e->setFocus();
         e->selectAll();

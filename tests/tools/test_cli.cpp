@@ -346,9 +346,9 @@ TEST_F(Cli, LocatorsAndBandsAsOperatorsGiveThem) {
         EXPECT_EQ(r.code, 0) << band << ": " << r.err;
         EXPECT_EQ(KeyValues(r.out)["frequency_mhz"], mhz) << band;
     }
-    const CliRun help = Korvo("--help");
+    const CliRun help = Korvo("now --help");
     EXPECT_NE(help.out.find("1 = 50 MHz, 2 = 144 MHz, 3 = 432 MHz"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("9 = 24000 MHz"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("9 = 24 GHz, or the band's"), std::string::npos) << help.out;
 }
 
 // Zones are shown as operators write them, never rounded to one decimal.

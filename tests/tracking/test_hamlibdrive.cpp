@@ -46,7 +46,7 @@ TEST(HamlibAzimuth, EachRangeIsCommandedTheShorterWayInsideIt) {
 
 TEST(HamlibLimits, TheTighterOfOperatorAndRotatorHolds) {
     HamlibReading rot;
-    rot.LimitsKnown = true;
+    rot.LimitsKnown = rot.AzLimitsKnown = rot.ElLimitsKnown = true;
     rot.MinAz = -180;
     rot.MaxAz = 450;
     rot.MinEl = 0;
@@ -301,7 +301,8 @@ TEST_F(HamlibDummy, ARefusedCommandKeepsTheLink) {
     const HamlibReading r = rig.rotator.Reading();
     EXPECT_TRUE(r.Linked);
     EXPECT_EQ(r.Failures, 0u);
-    EXPECT_NE(r.LastRefusal.find("Hamlib set position"), std::string::npos);
+    EXPECT_NE(r.LastRefusal.find("azimuth 1000.00"), std::string::npos) << r.LastRefusal;
+    EXPECT_EQ(r.MoveRefusals, 1u);
     ASSERT_TRUE(rig.CycleUntil([&] { return rig.rotator.Reading().Readings > r.Readings + 2; }, 3));
     EXPECT_TRUE(rig.StandsStill());
 }

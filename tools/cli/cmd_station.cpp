@@ -253,10 +253,16 @@ int RunStation(Args& a) {
         else drive.CheckWatchdog();
         station.Look();
     });
+    bool openFailureSaid = false;  // a Hamlib rotator that cannot be opened is said once; serving goes on
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished) return;
         if (hamlib) {
             link.Poll();
+            const HamlibReading r = link.Rotator().Reading();
+            if (r.OpenFailed && !openFailureSaid) {
+                openFailureSaid = true;
+                Messages().Error(r.LastError);
+            }
         } else {
             drive.PollPosition();
             tracker.AfterPoll();

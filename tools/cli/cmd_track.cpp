@@ -18,6 +18,7 @@
 #include "tools/cli/trackcommon.h"
 #include "tracking/autotracker.h"
 #include "tracking/hamlibtracklink.h"
+#include "tracking/hamlibvalues.h"
 #include "tracking/rotatordrive.h"
 #include "tracking/serialport.h"
 #include "tracking/stopsignals.h"
@@ -26,6 +27,14 @@ namespace korvo::cli {
 namespace {
 
 constexpr int kExitSilentBox = 3;
+constexpr int kExitCannotOpen = 1;
+
+// The antenna's position as read; none is shown before a Hamlib rotator has
+// given one.
+std::string AntennaText(const TRotatorState& s, bool read) {
+    if (!read) return "az - el -";
+    return "az " + Fixed(s.AzIndicator, 2) + " el " + Fixed(s.ElIndicator, 2);
+}
 
 std::string MotorText(const TRotatorState& s) {
     std::string m;
@@ -70,6 +79,7 @@ int RunTrack(Args& a) {
     if (!OpenRotator(messages, tracker, link, port, hamlib, device)) return 1;
 
     int rc = 0;
+    std::string hamlibEnd;    // why a Hamlib run ended early, for the last line
     bool endStopped = false;  // an end stop ended tracking: it is not switched on again
     bool finished = false;    // timer events already queued must not start anything
     QTimer cycle, poll, status, stopAfter;
@@ -82,6 +92,23 @@ int RunTrack(Args& a) {
         QCoreApplication::exit(code);
     };
     StopSignals onSignals([&](int) { finish(0); });
+    // A Hamlib rotator that cannot be opened, or one that refused where it was
+    // sent, ends the run; so does one that gives no position.
+    const auto hamlibEnded = [&]() -> bool {
+        if (!hamlib) return false;
+        const HamlibReading r = link.Rotator().Reading();
+        if (r.OpenFailed) {
+            std::fprintf(stderr, "korvo-cli track: %s\n", r.LastError.c_str());
+            finish(kExitCannotOpen);
+        } else if (link.Drive().RefusalsReported() > 0) {
+            hamlibEnd = "the Hamlib rotator refused a command; both motors were stopped";
+            finish(kExitSilentBox);
+        } else if (drive.Silent()) {
+            hamlibEnd = "the Hamlib rotator gave no position for 5 seconds; tracking ended";
+            finish(kExitSilentBox);
+        }
+        return finished;
+    };
 
     QObject::connect(&cycle, &QTimer::timeout, [&] {
         if (finished) return;
@@ -92,8 +119,10 @@ int RunTrack(Args& a) {
         const bool wasOn = s.AutoTrackOn;
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
-        if (hamlib) link.Cycle(false);
-        else if (demo || drive.Readings() > 0) tracker.DriveCycle();
+        if (hamlib) {
+            link.Cycle(false);
+            if (hamlibEnded()) return;
+        } else if (demo || drive.Readings() > 0) tracker.DriveCycle();
         else drive.CheckWatchdog();
         if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
         if (drive.Silent() || (!demo && !drive.PortOpen())) finish(kExitSilentBox);
@@ -103,6 +132,7 @@ int RunTrack(Args& a) {
         const bool wasOn = s.AutoTrackOn;
         if (hamlib) {
             link.Poll();
+            if (hamlibEnded()) return;
         } else {
             drive.PollPosition();
             tracker.AfterPoll();
@@ -113,10 +143,10 @@ int RunTrack(Args& a) {
     QObject::connect(&status, &QTimer::timeout, [&] {
         if (finished) return;
         const TClockState& c = ClockState;
-        std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna az %s el %s motors %s%s\n", c.Year,
-                    c.Month, c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(),
-                    Fixed(s.SourceEl, 2).c_str(), Fixed(s.AzIndicator, 2).c_str(), Fixed(s.ElIndicator, 2).c_str(),
-                    MotorText(s).c_str(),
+        const bool read = !hamlib || link.Drive().HaveReading();
+        std::printf("%04u-%02u-%02uT%02u:%02u:%02uZ target az %s el %s antenna %s motors %s%s\n", c.Year, c.Month,
+                    c.Day, c.Hour, c.Minute, c.Second, Fixed(s.SourceAz, 2).c_str(), Fixed(s.SourceEl, 2).c_str(),
+                    AntennaText(s, read).c_str(), MotorText(s).c_str(),
                     s.AutoTrackOn       ? ""
                     : s.SourceEl <= 0   ? " (source below the horizon)"
                     : endStopped        ? " (end stop: tracking off)"
@@ -138,11 +168,17 @@ int RunTrack(Args& a) {
     // flag were still on) before the drive lets go of it. A Hamlib link ends
     // with a last stop of its own.
     CloseRotator(messages, tracker, link, port, hamlib);
-    if (rc == kExitSilentBox)
-        std::fprintf(stderr, hamlib ? "korvo-cli track: the Hamlib rotator gave no position for 5 seconds; tracking "
-                                      "ended\n"
-                                    : "korvo-cli track: the rotator interface stopped answering or sent only "
-                                      "nonsense; both motors were stopped\n");
+    const HamlibReading last = link.Rotator().Reading();
+    if (hamlib && rc == 0 && last.Readings == 0) {
+        // A whole run without one position tracked nothing: not a success.
+        std::fprintf(stderr, "korvo-cli track: no position came from %s; nothing was tracked\n",
+                     DescribeRotator(rot.Link.Model, rot.Link.Device).c_str());
+        rc = kExitSilentBox;
+    }
+    if (rc == kExitSilentBox && !hamlib)
+        std::fprintf(stderr, "korvo-cli track: the rotator interface stopped answering or sent only "
+                             "nonsense; both motors were stopped\n");
+    if (!hamlibEnd.empty()) std::fprintf(stderr, "korvo-cli track: %s\n", hamlibEnd.c_str());
     return rc;
 }
 

@@ -84,9 +84,11 @@ void CloseRotator(const CommandMessages& messages, AutoTracker& tracker, HamlibT
     port.Close();
     link.Rotator().Shutdown();
     tracker.Drive().AttachPort(nullptr);
-    if (hamlib && !link.Rotator().Reading().LastStopHeard)
-        messages.Print("the Hamlib rotator could not be told to stop: it may still be going to the last position it "
-                       "was sent: check it");
+    // Only a rotator that was sent somewhere can still be going there.
+    const HamlibReading last = link.Rotator().Reading();
+    if (hamlib && !last.LastStopHeard && last.MovedSinceStop)
+        messages.Print("the Hamlib rotator did not confirm the last stop: it may still be going to the last position "
+                       "it was sent: check it");
 }
 
 }  // namespace korvo::cli
