@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,24 +63,37 @@ int main(int argc, char** argv) {
     // Saves that were cut short (a kill, a power cut) leave their temporary
     // files in the working folder; nothing of this run has saved yet.
     korvo::RemoveStaleTemporaries(QDir::currentPath().toStdString());
+    // Once the program is on its way out, nothing waits on a dialog.
+    korvo::StderrMessageService quitMessages;
     korvo::LoadAppSettings();
 
     korvo::AppWindows windows;
     messages.setParentWidget(windows.General.get());
 #if HAVE_KORVO_TRACKING
-    // A stop for both motors on SIGINT, SIGTERM and SIGHUP (sent from the
-    // event loop, not from the handler), on every way out of the loop, and
-    // at exit() for the ways that never come back to it.
+    // A stop for both motors on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT
+    // (sent from the event loop, not from the handler), on every way out of
+    // the loop, and at exit() for the ways that never come back to it. On
+    // SIGTSTP both motors stop before the process is suspended; once it is
+    // continued the screen carries on with auto tracking off.
     korvo::TAutoTrack* autoTrack = windows.AutoTrack.get();
     auto stopBoth = [autoTrack] {
         autoTrack->Tracker.StopMotorsClick();
         autoTrack->DrawState();
     };
-    korvo::StopSignals onSignals([&](int) {
+    auto quitting = [&] {
+        korvo::SetMessageService(&quitMessages);
         stopBoth();
+    };
+    korvo::StopSignals onSignals([&](int sig) {
+        if (sig == SIGCONT) return;
+        if (sig == SIGTSTP) {
+            stopBoth();
+            return;
+        }
+        quitting();
         QCoreApplication::exit(0);  // quit() would let a window refuse to close
     });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, stopBoth);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, quitting);
     exitPort = &windows.ComScreen->ComPort1;
     std::atexit(StopMotorsAtExit);
 #endif

@@ -19,6 +19,7 @@ namespace korvo {
 
 struct RemoteStation::Reason {
     TrackingReason Tracking;
+    std::string Guard;  // the tripped guard's text already noted
 };
 
 RemoteStation::RemoteStation(AppWindows& windows) : windows_(windows), reason_(std::make_unique<Reason>()) {}
@@ -77,6 +78,12 @@ TStationInputs RemoteStation::Inputs() {
     const bool kept = (k == InterfaceKind::Demo || k == InterfaceKind::Pulse) && at.FirstCycleDone();
     const bool known = HamlibTrackLink::Chosen() ? at.Hamlib.Rotator().Reading().Readings > 0
                                                  : kept || at.Drive.Readings() > 0;
+    // A guard that tripped (the window said why) is the reason tracking stopped.
+    if (at.Loop.Tripped() && at.Loop.Tripped()->Text != reason_->Guard) {
+        reason_->Guard = at.Loop.Tripped()->Text;
+        reason_->Tracking.Note(reason_->Guard);
+    }
+    if (!at.Loop.Tripped()) reason_->Guard.clear();
     reason_->Tracking.Observe(s, at.Drive.Silent());
     in.Antenna = AntennaPartOf(s, known);
     in.Tracking.On = s.AutoTrackOn;

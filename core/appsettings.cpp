@@ -13,6 +13,7 @@
 #include "core/remotesettings.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/trackerranges.h"
 
 namespace korvo {
 
@@ -34,6 +35,9 @@ constexpr const char* DopplerModeKey = "DopplerMode";
 constexpr const char* DialKey = "DopplerDialHz";
 constexpr const char* LockKey = "DopplerLock";
 constexpr const char* EveryKey = "DopplerEverySeconds";
+constexpr const char* StallSecondsKey = "GuardStallSeconds";
+constexpr const char* StallDegreesKey = "GuardStallDegrees";
+constexpr const char* MaxRunKey = "GuardMaxRunSeconds";
 
 // key=value lines of keys this version does not know, kept for the next save.
 std::vector<std::string> unknownLines;
@@ -53,6 +57,14 @@ bool ParseDecimal(const std::string& value, ext& out) {
     const char* end = value.data() + value.size();
     const auto [ptr, ec] = std::from_chars(value.data(), end, v, std::chars_format::fixed);
     if (ec != std::errc() || ptr != end) return false;
+    out = v;
+    return true;
+}
+
+// A plain decimal number in the range.
+bool ParseFixed(const std::string& value, TRange range, ext& out) {
+    ext v = 0;
+    if (!ParseDecimal(value, v) || !range.Holds(v)) return false;
     out = v;
     return true;
 }
@@ -105,6 +117,59 @@ bool ReadLinkKey(const std::string& key, const std::string& value, TRotatorLink&
 
 bool IsLinkKey(const std::string& key) {
     return key == InterfaceKey || key == ModelKey || key == DeviceKey || key == SpeedKey;
+}
+
+bool IsGuardKey(const std::string& key) {
+    return key == StallSecondsKey || key == StallDegreesKey || key == MaxRunKey;
+}
+
+// Reads one guard key; false when the value is not usable.
+bool ReadGuardKey(const std::string& key, const std::string& value, TMotorGuardSettings& g) {
+    int64_t n = 0;
+    if (key == StallDegreesKey) {
+        return ParseFixed(value, StallAmountRange, g.StallDegrees);
+    }
+    if (!WholeNumber(value, n)) return false;
+    if (key == StallSecondsKey && StallTimeRange.Holds(ext(n))) g.StallSeconds = int32_t(n);
+    else if (key == MaxRunKey && MaxRunTimeRange.Holds(ext(n))) g.MaxRunSeconds = int32_t(n);
+    else return false;
+    return true;
+}
+
+enum class FileRead { Missing, Read, Damaged };
+
+// The key=value lines of a settings file, in order; comments and blank lines
+// left out. Damaged: unreadable, too large, binary or a line without a key.
+FileRead ReadSettingsLines(const std::string& path, std::vector<std::pair<std::string, std::string>>& lines) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return FileRead::Missing;
+    std::string text;
+    bool damaged = true;
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) <= MaxSettingsBytes && !ec) {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        damaged = !in.good() && !in.eof();
+    }
+    if (text.find('\0') != std::string::npos) damaged = true;
+    if (damaged) text.clear();
+
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
+        const auto eq = trimmed.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            damaged = true;
+            continue;
+        }
+        lines.emplace_back(Trim(trimmed.substr(0, eq)), Trim(trimmed.substr(eq + 1)));
+    }
+    return damaged ? FileRead::Damaged : FileRead::Read;
 }
 
 // Reads one key of the radio's Doppler correction; false when the value is
@@ -177,6 +242,24 @@ std::string CheckSpeed(int64_t speed, const char* what) {
 
 TRotatorLink RotatorLink;
 TRigDoppler RigDopplerSettings;
+TMotorGuardSettings MotorGuards;
+
+std::string CheckMotorGuards(const TMotorGuardSettings& g) {
+    if (!StallTimeRange.Holds(ext(g.StallSeconds))) return "The stall time must be 1 to 60 s";
+    if (!StallAmountRange.Holds(g.StallDegrees)) return "The stall and wrong-way amount must be 0.2 to 20°";
+    if (!MaxRunTimeRange.Holds(ext(g.MaxRunSeconds))) return "The maximum run time must be 10 to 3600 s";
+    return {};
+}
+
+bool LoadMotorGuards(const std::string& path) {
+    MotorGuards = TMotorGuardSettings{};
+    std::vector<std::pair<std::string, std::string>> lines;
+    bool damaged = ReadSettingsLines(path, lines) == FileRead::Damaged;
+    for (const auto& [key, value] : lines)
+        if (IsGuardKey(key) && !ReadGuardKey(key, value, MotorGuards)) damaged = true;
+    if (damaged) WarnDamaged(path);
+    return !damaged;
+}
 
 const char* EphemerisCaption(EphemerisMode mode) {
     return mode == EphemerisMode::Precise ? "Precise Ephemeris" : "Classic Theory (Doppler \u00b150 m/s)";
@@ -197,33 +280,12 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
     RotatorLink = TRotatorLink{};
     RigDopplerSettings = TRigDoppler{};
     RemoteSettings = TRemoteSettings{};
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return AppSettingsStatus::Missing;
-    std::string text;
-    bool damaged = true;
-    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) <= MaxSettingsBytes && !ec) {
-        std::ifstream in(path, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        damaged = !in.good() && !in.eof();
-    }
-    if (text.find('\0') != std::string::npos) damaged = true;
-    if (damaged) text.clear();
-
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string trimmed = Trim(line);
-        if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
-        const auto eq = trimmed.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            damaged = true;
-            continue;
-        }
-        const std::string key = Trim(trimmed.substr(0, eq)), value = Trim(trimmed.substr(eq + 1));
+    MotorGuards = TMotorGuardSettings{};
+    std::vector<std::pair<std::string, std::string>> lines;
+    const FileRead read = ReadSettingsLines(path, lines);
+    if (read == FileRead::Missing) return AppSettingsStatus::Missing;
+    bool damaged = read == FileRead::Damaged;
+    for (const auto& [key, value] : lines) {
         if (key == EphemerisKey) {
             if (value == "Precise") Ephemeris = EphemerisMode::Precise;
             else if (value == "Standard") Ephemeris = EphemerisMode::Standard;
@@ -236,12 +298,14 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             else damaged = true;
         } else if (IsLinkKey(key)) {
             if (!ReadLinkKey(key, value, RotatorLink)) damaged = true;
-        } else if (const auto read = ReadRigKey(key, value, RigDopplerSettings)) {
-            if (!*read) damaged = true;
+        } else if (const auto rigRead = ReadRigKey(key, value, RigDopplerSettings)) {
+            if (!*rigRead) damaged = true;
+        } else if (IsGuardKey(key)) {
+            if (!ReadGuardKey(key, value, MotorGuards)) damaged = true;
         } else if (const auto remote = ReadRemoteKey(key, value)) {
             if (!*remote) damaged = true;
         } else {
-            unknownLines.push_back(trimmed);
+            unknownLines.push_back(key + "=" + value);
         }
     }
     if (damaged) {
@@ -268,6 +332,12 @@ bool SaveAppSettings(const std::string& path) {
         text += std::string(SpeedKey) + "=" + std::to_string(link.Speed) + "\n";
     }
     text += RigText(RigDopplerSettings);
+    const TMotorGuardSettings& g = MotorGuards;
+    const TMotorGuardSettings standard;
+    if (g.StallSeconds != standard.StallSeconds) text += std::string(StallSecondsKey) + "=" + std::to_string(g.StallSeconds) + "\n";
+    if (g.StallDegrees != standard.StallDegrees)
+        text += std::string(StallDegreesKey) + "=" + PlainNumberText(g.StallDegrees) + "\n";
+    if (g.MaxRunSeconds != standard.MaxRunSeconds) text += std::string(MaxRunKey) + "=" + std::to_string(g.MaxRunSeconds) + "\n";
     text += RemoteSettingsText();
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;

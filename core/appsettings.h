@@ -28,6 +28,23 @@ struct TRotatorLink {
 };
 extern TRotatorLink RotatorLink;
 
+// The motor guards (see core/trackerranges.h for their ranges). The file
+// holds them only when they differ from these defaults.
+struct TMotorGuardSettings {
+    int32_t StallSeconds = 2;    // GuardStallSeconds
+    ext StallDegrees = 1;        // GuardStallDegrees
+    int32_t MaxRunSeconds = 120;  // GuardMaxRunSeconds
+    bool operator==(const TMotorGuardSettings&) const = default;
+};
+extern TMotorGuardSettings MotorGuards;
+// Empty when the three values lie in their ranges, else what is wrong.
+std::string CheckMotorGuards(const TMotorGuardSettings& g);
+
+// Only the motor guards of a settings file (the rest of it untouched): for
+// korvo-cli, which takes its other settings from its options. A missing
+// file leaves the defaults; false (with a warning) for a damaged one.
+bool LoadMotorGuards(const std::string& path = AppSettingsFileName);
+
 // Range checks of the link settings, shared by the file, the window and the
 // command line. Each returns an empty text when the value is usable.
 std::string CheckRotatorModel(int64_t model);
@@ -61,7 +78,7 @@ enum class AppSettingsStatus {
 };
 
 // Reads the file into the shared state (Ephemeris, ReceiverNoiseK,
-// AzelFileEnabled, RotatorLink, RigDopplerSettings). Values missing from the file or not
+// AzelFileEnabled, RotatorLink, RigDopplerSettings, MotorGuards). Values missing from the file or not
 // understood keep their defaults (the precise ephemeris, 80 K, no azel.dat,
 // no Hamlib rotator);
 // a damaged file is reported once through Messages().Warning. Unknown keys

@@ -57,6 +57,13 @@ inline constexpr TRange ElevationOffsetRange{-90, 90};
 inline constexpr TRange PulsesPerDegreeRange{0, 100000};
 // The motor inhibit after a stop, seconds.
 inline constexpr TRange InhibitDelayRange{0, 60};
+// The motor guards: a motor that runs this long (seconds) without its
+// reading moving by the guard's amount (degrees) has stalled, one whose
+// reading moves that amount the wrong way is wired the wrong way round, and
+// no motor runs longer than the maximum run time (seconds) in one go.
+inline constexpr TRange StallTimeRange{1, 60};
+inline constexpr TRange StallAmountRange{0.2L, 20};
+inline constexpr TRange MaxRunTimeRange{10, 3600};
 // Poll and cycle intervals, ms; 0 leaves a timer idle.
 inline constexpr TRange TimerRange{0, 10000};
 

@@ -43,28 +43,40 @@ int AxisDemand(ext toGo, int running, ext window, ext margin) {
     return 0;
 }
 
+bool StartWanted(ext toGo, ext window, ext margin, ext minTravel, int sourceWay) {
+    const ext need = window + margin, off = std::fabs(toGo);
+    if (off <= need) return false;
+    if (off < minTravel - need) return false;
+    const int way = toGo > 0 ? 1 : -1;
+    return !(sourceWay == -way && off <= need + minTravel);
+}
+
+ext TravelInRange(ext from, ext to, ext lo, ext hi) {
+    ext compass = std::fmod(to, ext(360));
+    if (compass < 0) compass += 360;
+    bool found = false;
+    ext best = 0;
+    for (int turn = -2; turn <= 2; ++turn) {
+        const ext c = compass + 360 * turn;
+        if (c < lo || c > hi) continue;
+        if (!found || std::fabs(c - from) < std::fabs(best - from)) best = c;
+        found = true;
+    }
+    if (!found) {
+        // The nearer stop, judged round the circle.
+        auto apart = [compass](ext stop) {
+            ext d = std::fmod(std::fabs(compass - stop), ext(360));
+            return std::min(d, 360 - d);
+        };
+        best = apart(lo) <= apart(hi) ? lo : hi;
+    }
+    return best - from;
+}
+
 void AimWithLead(TRotatorState& s, int32_t trackMode, ext window) {
     const ext lead = trackMode == 0 ? window : trackMode == 2 ? -window : 0;
     s.TargetAz = s.SourceAz + lead;
     s.TargetEl = s.SourceEl + lead;
-}
-
-void StartInhibit(TRotatorState& s, const TTrackerSettings& t, TrackAxis axis, uint64_t now) {
-    const int32_t seconds = axis == TrackAxis::Az ? t.Az_Delay : t.El_Delay;
-    if (seconds <= 0) return;
-    const uint64_t until = now + uint64_t(seconds) * 1000;
-    if (axis == TrackAxis::Az) {
-        s.AzInhibitActive = true;
-        s.AzInhibitUntil = until;
-    } else {
-        s.ElInhibitActive = true;
-        s.ElInhibitUntil = until;
-    }
-}
-
-void EndInhibits(TRotatorState& s, uint64_t now) {
-    if (s.AzInhibitActive && now >= s.AzInhibitUntil) s.AzInhibitActive = false;
-    if (s.ElInhibitActive && now >= s.ElInhibitUntil) s.ElInhibitActive = false;
 }
 
 bool AzimuthInRange(ext degrees) { return AzimuthTargetRange.Holds(degrees); }
@@ -78,26 +90,16 @@ std::string FormatDegrees(ext v) {
 
 namespace {
 
-// An end stop in hundredths, met when a reading reaches it or the travel
-// between two readings crosses it, also through north. `from` and `to` are
-// the two readings, `dir` the way the motor runs.
-bool EndStopMet(ext from, ext to, ext stop, int dir) {
-    auto norm = [](ext v) {
-        ext t = std::fmod(std::round(v), ext(36000));
-        return t < 0 ? t + 36000 : t;
-    };
-    // Standing on it: the reading as it is (0 is not a CW stop of 360).
-    if (std::round(to) == std::round(stop)) return true;
-    // A stop beyond the circle (an overlapping rotator's 450) is never crossed
-    // by readings of 0..360.
-    if (stop < 0 || stop > 36000) return false;
-    const ext p = norm(from), n = norm(to), s = norm(stop);
-    if (dir > 0) {
-        if (n >= p) return p < s && s <= n;
-        return p - n > 18000 && (s > p || s <= n);  // wrapped through north
-    }
-    if (n <= p) return n <= s && s < p;
-    return n - p > 18000 && (s < p || s >= n);
+// An end stop in hundredths met by an axis whose motor runs: the reading
+// reached or crossed it from inside, or stands beyond it and moved further
+// out, or is driven further out. `outside` is +1 for an upper stop, -1 for
+// a lower one; `driven` is the way the motor runs.
+bool EndStopMet(ext from, ext to, ext stop, int outside, int driven) {
+    const bool beyond = (to - stop) * outside >= 0;
+    if (!beyond) return false;
+    const bool crossed = (from - stop) * outside < 0;
+    const bool further = (to - from) * outside > 0;
+    return crossed || further || driven == outside;
 }
 
 // A terrestrial position as a whole number, as the park target needs it.
@@ -131,6 +133,7 @@ void AutoTracker::StartFromPark() {
     if (k == InterfaceKind::Pulse || k == InterfaceKind::Demo) {
         work_.AzPosition = ext(t_.ParkAz) * 100;
         work_.ElPosition = ext(t_.ParkEl) * 100;
+        drive_.ResetTravel();
     }
     drive_.RefreshReadouts();
 }
@@ -138,12 +141,22 @@ void AutoTracker::StartFromPark() {
 void AutoTracker::SetSource(ext az, ext el) {
     s_.SourceAz = az;
     s_.SourceEl = el;
+    sourceRawAz_ = az;
+    sourceRawEl_ = el;
+    sourceStep_ = 0;
 }
 
 void AutoTracker::AimAtFollowedSource() {
     const TPathFigures& p = PathFigures;
-    if (SourceIndex == 1 && !DxStation.DxSelected) SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
-    else SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
+    if (SourceIndex == 1 && !DxStation.DxSelected) {
+        SetSource(RadToDeg2(p.HomeAzimuth), RadToDeg2(p.HomeElevation));
+        // The way the moon goes, from the figures before their rounding.
+        sourceRawAz_ = p.HomeAzimuth * 180 / Pi;
+        sourceRawEl_ = p.HomeElevation * 180 / Pi;
+    } else {
+        SetSource(p.PointAxis1Deg, p.PointAxis2Deg);
+        sourceStep_ = 0.01L;  // shown to two decimals
+    }
 }
 
 void AutoTracker::UpdateAutoPanel() {
@@ -168,8 +181,6 @@ void AutoTracker::DriveCycle() {
 
 void AutoTracker::UpdateInhibits() { EndInhibits(s_, tick_()); }
 
-void AutoTracker::StartInhibit(TrackAxis axis) { korvo::StartInhibit(s_, t_, axis, tick_()); }
-
 bool AutoTracker::Held(TrackAxis axis) {
     UpdateInhibits();
     return axis == TrackAxis::Az ? s_.AzInhibitActive : s_.ElInhibitActive;
@@ -177,29 +188,43 @@ bool AutoTracker::Held(TrackAxis axis) {
 
 void AutoTracker::CheckEndStops() {
     const ext up = ext(t_.ElUpEndstop) * 100, down = ext(t_.ElDownEndStop) * 100;
-    s_.UpEndStopRed = work_.ElPosition >= up;
-    s_.DownEndStopRed = !(work_.ElPosition > down);
-    const bool elHit = (work_.ElPosition >= up && s_.ElRunUp) || (work_.ElPosition <= down && s_.ElRunDown);
-
-    const ext az = work_.AzPosition;
-    const ext from = haveLastAz_ ? lastAz_ : az;
-    lastAz_ = az;
-    haveLastAz_ = true;
-    const bool atCW = s_.AzRunCW && EndStopMet(from, az, ext(t_.CWStop) * 100, +1);
-    const bool atCCW = s_.AzRunCCW && EndStopMet(from, az, ext(t_.CCWStop) * 100, -1);
+    const ext el = work_.ElPosition;
+    s_.UpEndStopRed = el >= up;
+    s_.DownEndStopRed = !(el > down);
+    // An overlapping rotator's stops beyond the circle are judged along its
+    // travel; stops on the circle on the step from the last reading, taken
+    // the short way, so that 359.9 then 0.0 crosses 360.
+    const bool beyond = AzimuthRangeBeyondCircle(t_);
+    const ext raw = beyond ? drive_.AzTravel() : work_.AzPosition;
+    const ext fromAz = haveLast_ ? lastAz_ : raw, fromEl = haveLast_ ? lastEl_ : el;
+    ext step = raw - fromAz;
+    if (!beyond) {
+        step = std::fmod(step, ext(36000));
+        if (step > 18000) step -= 36000;
+        if (step < -18000) step += 36000;
+    }
+    const ext az = fromAz + step;
+    lastAz_ = raw;
+    lastEl_ = el;
+    haveLast_ = true;
+    const int azRun = AzRunning(), elRun = ElRunning();
+    const bool elHit = elRun != 0 && (EndStopMet(fromEl, el, up, +1, elRun) || EndStopMet(fromEl, el, down, -1, elRun));
+    // Stops out of the accepted range are taken as not set.
+    const bool azStops = AzimuthStopRange.Holds(t_.CWStop) && AzimuthStopRange.Holds(t_.CCWStop);
+    const ext cw = ext(t_.CWStop) * 100, ccw = ext(t_.CCWStop) * 100;
+    const bool atCW = azStops && azRun != 0 && EndStopMet(fromAz, az, cw, +1, azRun);
+    const bool atCCW = azStops && azRun != 0 && EndStopMet(fromAz, az, ccw, -1, azRun);
     // A label stays red until the antenna is driven back from its stop.
-    if (s_.AzRunCCW) s_.CWEndStopRed = false;
-    if (s_.AzRunCW) s_.CCWEndStopRed = false;
+    if (azRun < 0) s_.CWEndStopRed = false;
+    if (azRun > 0) s_.CCWEndStopRed = false;
     if (!atCW && !atCCW && !elHit) return;
     // The other axis was driven by the same decision that went wrong (a false
-    // reading, a runaway track): both stop.
+    // reading, a runaway track): both stop, and both are held.
     drive_.StopAllCommand();
     if (atCW || atCCW) {
         s_.CWEndStopRed = atCW;
         s_.CCWEndStopRed = atCCW;
-        StartInhibit(TrackAxis::Az);
     }
-    if (elHit) StartInhibit(TrackAxis::El);
     EndTrackingMoves(s_);
 }
 
@@ -274,14 +299,67 @@ void AutoTracker::TrackStep() {
     Decide(true);
 }
 
+ext AutoTracker::AzToGo(ext aim) {
+    if (!AzimuthRangeBeyondCircle(t_))
+        return AzimuthToGo(s_.AzIndicator, aim, IsSouthern(drive_.Home().LatHemisphere));
+    // The stops are in the rotator's own degrees, the aim in the indicator's.
+    return TravelInRange(drive_.AzTravel() / 100, aim - t_.AzIndicatorSet, t_.CCWStop, t_.CWStop);
+}
+
+void AutoTracker::FollowSource() {
+    const uint64_t now = tick_();
+    auto follow = [&](Way& w, ext position, bool azimuth) {
+        if (!w.have || now < w.at) {
+            w = Way{true, position, now, 0};
+            return;
+        }
+        ext moved = position - w.from;
+        if (azimuth) {
+            moved = std::fmod(moved, ext(360));
+            if (moved > 180) moved -= 360;
+            if (moved < -180) moved += 360;
+        }
+        const ext seconds = ext(now - w.at) / 1000;
+        // Two steps of the figures' rounding at least, over a fifth of a second.
+        if (std::fabs(moved) >= std::max(ext(1e-4L), 2 * sourceStep_) && seconds >= 0.2L) {
+            // Faster than any source: another one was chosen, its way not known yet.
+            w.way = std::fabs(moved) / seconds > 2 ? 0 : moved > 0 ? 1 : -1;
+            w.from = position;
+            w.at = now;
+        } else if (seconds >= 30) {
+            w.way = 0;  // still (the clock stands still)
+            w.from = position;
+            w.at = now;
+        }
+    };
+    follow(sourceAzWay_, sourceRawAz_, true);
+    follow(sourceElWay_, sourceRawEl_, false);
+}
+
 void AutoTracker::Decide(bool mayStart) {
     const ext w = work_.WindowWidth;
     AimWithLead(s_, t_.TrackMode, w);
-    const bool southern = IsSouthern(drive_.Home().LatHemisphere);
-    const ext azToGo = AzimuthToGo(s_.AzIndicator, s_.TargetAz, southern) - AzRunning() * drive_.CoastDegrees(true);
-    const ext elToGo = s_.TargetEl - s_.ElIndicator - ElRunning() * drive_.CoastDegrees(false);
-    ApplyAz(AxisDemand(azToGo, AzRunning(), w, s_.AzMargin), mayStart, true);
-    ApplyEl(AxisDemand(elToGo, ElRunning(), w, s_.ElMargin), mayStart, true);
+    FollowSource();
+    const ext azAim = AzToGo(s_.TargetAz), elAim = s_.TargetEl - s_.ElIndicator;
+    // A run against a source that comes towards the antenna must not pass
+    // it (that would need a reversal): until the motor has shown its run-on,
+    // one is assumed. A run the way the source goes may overshoot: the
+    // source catches up.
+    const ext azToGo = azAim - AzRunning() * drive_.CoastDegrees(true, sourceAzWay_.way == -AzRunning());
+    const ext elToGo = elAim - ElRunning() * drive_.CoastDegrees(false, sourceElWay_.way == -ElRunning());
+    int azDemand = AxisDemand(azToGo, AzRunning(), w, s_.AzMargin);
+    int elDemand = AxisDemand(elToGo, ElRunning(), w, s_.ElMargin);
+    // A resting axis starts only once it has come to rest and a start helps.
+    if (AzRunning() == 0 && azDemand != 0 &&
+        (!drive_.Settled(true) ||
+         !StartWanted(azAim, w, s_.AzMargin, drive_.MinTravelDegrees(true), sourceAzWay_.way)))
+        azDemand = 0;
+    if (ElRunning() == 0 && elDemand != 0 &&
+        (!drive_.Settled(false) ||
+         !StartWanted(elAim, w, s_.ElMargin, drive_.MinTravelDegrees(false), sourceElWay_.way)))
+        elDemand = 0;
+    ApplyAz(azDemand, mayStart, true);
+    ApplyEl(elDemand, mayStart, true);
     // The dead bands shown: the window at rest, none while running.
     s_.AzDeadBand = AzRunning() ? 0 : w;
     s_.ElDeadBand = ElRunning() ? 0 : w;
@@ -292,7 +370,6 @@ void AutoTracker::ApplyAz(int demand, bool mayStart, bool demoStep) {
     if (running != 0 && demand != running) {
         drive_.AzStopCommand();
         s_.AzMoving = false;
-        StartInhibit(TrackAxis::Az);
         return;
     }
     if (demand == 0 || (running == 0 && (!mayStart || Held(TrackAxis::Az)))) return;
@@ -304,7 +381,6 @@ void AutoTracker::ApplyEl(int demand, bool mayStart, bool demoStep) {
     if (running != 0 && demand != running) {
         drive_.ElStopCommand();
         s_.ElMoving = false;
-        StartInhibit(TrackAxis::El);
         return;
     }
     if (demand == 0 || (running == 0 && (!mayStart || Held(TrackAxis::El)))) return;
@@ -327,28 +403,43 @@ void AutoTracker::RunEl(bool up, bool demoStep) {
 
 void AutoTracker::ParkMoveStep() { ParkDecide(true); }
 
-// Each axis runs to its target and is done once it arrives (or passes it);
-// an axis that is done is not driven back, so a park always finishes.
+// Each axis runs to its target and is done once it has come to rest there
+// (or past it); an axis that is done is not driven back, so a park always
+// finishes. A stop made early for the motor's run-on that leaves the axis
+// short is followed by another run the same way.
 void AutoTracker::ParkDecide(bool mayStart) {
-    const bool southern = IsSouthern(drive_.Home().LatHemisphere);
-    if (!s_.ParkAzArrived) {
-        const int running = AzRunning();
-        const ext toGo = AzimuthToGo(s_.AzIndicator, ext(t_.ParkAz), southern) - running * drive_.CoastDegrees(true);
-        const int demand = AxisDemand(toGo, running, 0, s_.AzMargin);
-        if (demand == 0) {
-            if (running != 0 || mayStart) s_.ParkAzArrived = true;
+    auto axis = [&](bool az, bool& arrived) {
+        if (arrived) return;
+        const int running = az ? AzRunning() : ElRunning();
+        const ext aim = az ? AzToGo(ext(t_.ParkAz)) : ext(t_.ParkEl) - s_.ElIndicator;
+        const ext margin = az ? s_.AzMargin : s_.ElMargin;
+        // The way this park has run the axis: a run before the park (tracking
+        // the other way) says nothing about having passed the park position.
+        int& ran = az ? parkRanAz_ : parkRanEl_;
+        if (running != 0) {
+            const int demand = AxisDemand(aim - running * drive_.CoastDegrees(az, false), running, 0, margin);
+            if (az) ApplyAz(demand, mayStart, true);
+            else ApplyEl(demand, mayStart, true);
+            if (demand != 0) {
+                ran = demand;
+                return;
+            }
         }
-        ApplyAz(demand, mayStart, true);
-    }
-    if (!s_.ParkElArrived) {
-        const int running = ElRunning();
-        const ext toGo = ext(t_.ParkEl) - s_.ElIndicator - running * drive_.CoastDegrees(false);
-        const int demand = AxisDemand(toGo, running, 0, s_.ElMargin);
-        if (demand == 0) {
-            if (running != 0 || mayStart) s_.ParkElArrived = true;
+        if (!drive_.Settled(az)) return;
+        const int last = ran;
+        // Close enough for the reading's step, or beyond it the way it ran.
+        if (std::fabs(aim) <= margin + drive_.Resolution(az) / 2 || (last != 0 && aim * last < 0)) {
+            arrived = true;
+            return;
         }
-        ApplyEl(demand, mayStart, true);
-    }
+        if (!mayStart) return;
+        const int demand = aim > 0 ? 1 : -1;
+        ran = demand;
+        if (az) ApplyAz(demand, true, true);
+        else ApplyEl(demand, true, true);
+    };
+    axis(true, s_.ParkAzArrived);
+    axis(false, s_.ParkElArrived);
     if (s_.ParkAzArrived && s_.ParkElArrived) {
         drive_.StopAllCommand();
         EndTrackingMoves(s_);
@@ -375,7 +466,10 @@ void AutoTracker::SetAutoTrack(bool on) {
 
 void AutoTracker::SetParkMove(bool on) {
     if (s_.ParkMoveActive != on) s_.WindowsArmed = false;
-    if (on && !s_.ParkMoveActive) s_.ParkAzArrived = s_.ParkElArrived = false;
+    if (on && !s_.ParkMoveActive) {
+        s_.ParkAzArrived = s_.ParkElArrived = false;
+        parkRanAz_ = parkRanEl_ = 0;
+    }
     s_.ParkMoveActive = on;
 }
 
@@ -427,7 +521,7 @@ void AutoTracker::CWClick() {
     // Pressed against the running direction it only stops: a motor is never
     // reversed without a stop between.
     if (s_.AzRunCW || s_.AzRunCCW) drive_.AzStopCommand();
-    else drive_.AzRunCWCommand();
+    else Start([this] { drive_.AzRunCWCommand(); });
 }
 
 void AutoTracker::CCWClick() {
@@ -435,7 +529,7 @@ void AutoTracker::CCWClick() {
     // Pressed against the running direction it only stops: a motor is never
     // reversed without a stop between.
     if (s_.AzRunCCW || s_.AzRunCW) drive_.AzStopCommand();
-    else drive_.AzRunCCWCommand();
+    else Start([this] { drive_.AzRunCCWCommand(); });
 }
 
 void AutoTracker::UpArrowClick() {
@@ -443,7 +537,7 @@ void AutoTracker::UpArrowClick() {
     // Pressed against the running direction it only stops: a motor is never
     // reversed without a stop between.
     if (s_.ElRunUp || s_.ElRunDown) drive_.ElStopCommand();
-    else drive_.ElRunUpCommand();
+    else Start([this] { drive_.ElRunUpCommand(); });
 }
 
 void AutoTracker::DownArrowClick() {
@@ -451,7 +545,16 @@ void AutoTracker::DownArrowClick() {
     // Pressed against the running direction it only stops: a motor is never
     // reversed without a stop between.
     if (s_.ElRunDown || s_.ElRunUp) drive_.ElStopCommand();
-    else drive_.ElRunDownCommand();
+    else Start([this] { drive_.ElRunDownCommand(); });
+}
+
+void AutoTracker::Start(const std::function<void()>& run) {
+    // A box already reported silent is not run blind.
+    if (drive_.Silent() && drive_.Kind() != InterfaceKind::Demo) {
+        Messages().Error(kSilentRefusedText);
+        return;
+    }
+    run();
 }
 
 void AutoTracker::ParkingClick() {
@@ -498,6 +601,7 @@ AutoTracker::IndResult AutoTracker::IndEqualSourceClick() {
     if (s_.SourceEl == 0) return IndResult::Nothing;
     work_.AzPosition = std::round(s_.SourceAz * 100);
     work_.ElPosition = std::round(s_.SourceEl * 100);
+    drive_.ResetTravel();
     SetAutoTrack(false);
     s_.WindowsArmed = false;
     drive_.RefreshReadouts();

@@ -14,8 +14,6 @@
 
 namespace korvo {
 
-enum class TrackAxis { Az, El };
-
 // The tracking window of a "Tracking Window" choice 0..5, degrees.
 ext WindowWidthFor(int32_t trackingWindow);
 // The resolution margin that a pulses-per-degree setting allows, degrees.
@@ -34,15 +32,23 @@ ext AzimuthToGo(ext from, ext to, bool southern);
 // the other direction.
 int AxisDemand(ext toGo, int running, ext window, ext margin);
 
+// The start of a resting axis, beyond AxisDemand: a motor that turns at
+// least `minTravel` degrees once started (its run-on) is started only when
+// it would not land beyond the far side of the window, and not against a
+// source that moves towards the antenna (`sourceWay` +1/-1, 0 still) while
+// the source will come into the window by itself within one such travel:
+// waiting, not reversing, is what keeps a coasting motor from hunting.
+bool StartWanted(ext toGo, ext window, ext margin, ext minTravel, int sourceWay);
+
+// The azimuth travel, degrees, from `from` to the compass direction `to` for
+// a rotator whose stops `lo`..`hi` reach beyond the circle: of the turns of
+// `to` inside the stops the one nearest, so the shorter way that stays
+// inside; a direction the range misses gives the nearer stop.
+ext TravelInRange(ext from, ext to, ext lo, ext hi);
+
 // The aim point of the track mode: the source itself (Exact), or one
 // tracking window beyond it (Ahead) or short of it (Behind), on both axes.
 void AimWithLead(TRotatorState& s, int32_t trackMode, ext window);
-
-// The motor inhibit after an axis stopped: the axis is held for the
-// settings' delay from `now` (none for a delay of 0). EndInhibits ends the
-// holds whose time is up.
-void StartInhibit(TRotatorState& s, const TTrackerSettings& t, TrackAxis axis, uint64_t now);
-void EndInhibits(TRotatorState& s, uint64_t now);
 
 // Operator values with a fixed meaning: azimuth 0..360, elevation 0..90.
 bool AzimuthInRange(ext degrees);
@@ -127,10 +133,16 @@ private:
     void RunAz(bool clockwise, bool demoStep);
     void RunEl(bool up, bool demoStep);
     void UpdateMargins();
+    // Degrees still to go to an aim (indicator degrees), along the travel.
+    ext AzToGo(ext aim);
+    // The way the source moves on each axis (+1, -1, 0), from its positions
+    // a few seconds apart.
+    void FollowSource();
     int AzRunning() const { return s_.AzRunCW ? 1 : s_.AzRunCCW ? -1 : 0; }
     int ElRunning() const { return s_.ElRunUp ? 1 : s_.ElRunDown ? -1 : 0; }
-    void StartInhibit(TrackAxis axis);
     bool Held(TrackAxis axis);
+    // An arrow's run, unless the box has been reported silent.
+    void Start(const std::function<void()>& run);
 
     RotatorDrive& drive_;
     TRotatorState& s_;
@@ -138,8 +150,19 @@ private:
     TTrackerWork& work_;
     TickSource tick_;
     bool timeHeld_ = false;
-    bool haveLastAz_ = false;
-    ext lastAz_ = 0;  // the azimuth of the last end-stop check, hundredths
+    int parkRanAz_ = 0, parkRanEl_ = 0;  // the way the present park or move has run each axis
+    bool haveLast_ = false;
+    ext lastAz_ = 0, lastEl_ = 0;  // the positions of the last end-stop check, hundredths
+    // The way the source moves on each axis, from its position a little earlier.
+    struct Way {
+        bool have = false;
+        ext from = 0;
+        uint64_t at = 0;
+        int way = 0;  // +1, -1; 0 still or not known yet
+    };
+    Way sourceAzWay_, sourceElWay_;
+    ext sourceRawAz_ = 0, sourceRawEl_ = 0;  // the source before rounding
+    ext sourceStep_ = 0;                     // the rounding of the figures the way is taken from
 };
 
 }  // namespace korvo

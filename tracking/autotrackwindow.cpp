@@ -65,7 +65,7 @@ void TClickPanel::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 TAutoTrack::TAutoTrack(TickSource tick, QWidget* parent)
-    : QMainWindow(parent), Tracker(Drive, tick), Hamlib(Drive, Tracker, std::move(tick)) {
+    : QMainWindow(parent), Tracker(Drive, tick), Hamlib(Drive, Tracker, tick), Loop(Drive, Tracker, Hamlib, tick) {
     setWindowTitle(QStringLiteral("KORVO  Auto Track ZELPHAR"));
     setFocusPolicy(Qt::StrongFocus);
     static const char* names[4][2] = {{"Arrow1ROff.bmp", "Arrow1ROn.bmp"},
@@ -80,6 +80,9 @@ TAutoTrack::TAutoTrack(TickSource tick, QWidget* parent)
     BuildMenu();
     resize(1240, 760);
 
+    // The screen shows what ended tracking before the message about it opens.
+    Drive.SetBeforeMessage([this] { DrawState(); });
+    Loop.SetBeforeMessage([this] { DrawState(); });
     connect(&Timer1, &CycleTimer::Timeout, this, &TAutoTrack::Timer1Timer);
     connect(&Timer2, &CycleTimer::Timeout, this, &TAutoTrack::Timer2Timer);
 
@@ -159,14 +162,9 @@ void TAutoTrack::StopMotorsIfRunning() {
 }
 
 void TAutoTrack::DriveStep() {
-    if (HamlibTrackLink::Chosen()) {
-        Hamlib.Cycle(ClockFrozen == 1);
-    } else {
-        Drive.PollPosition();
-        Tracker.AfterPoll();
-        Tracker.SetTimeHeld(ClockFrozen == 1);
-        Tracker.DriveCycle();
-    }
+    if (!HamlibTrackLink::Chosen()) Loop.Poll();
+    Loop.Cycle(ClockFrozen == 1, true);
+    Loop.Acknowledge();
     if (isVisible()) DrawState();
 }
 
@@ -251,7 +249,8 @@ void TAutoTrack::FormActivate() {
         {PulseEl, t.PulseEl}, {TerAz, t.TerAz}, {TerEl, t.TerEl}, {Az_Delay, ext(t.Az_Delay)},
         {El_Delay, ext(t.El_Delay)}, {CWStop, ext(t.CWStop)}, {CCWStop, ext(t.CCWStop)},
         {ElUpEndstop, ext(t.ElUpEndstop)}, {ElDownEndStop, ext(t.ElDownEndStop)}, {ParkAz, ext(t.ParkAz)},
-        {ParkEl, ext(t.ParkEl)}};
+        {ParkEl, ext(t.ParkEl)}, {StallTime, ext(MotorGuards.StallSeconds)}, {StallAmount, MotorGuards.StallDegrees},
+        {MaxRunTime, ext(MotorGuards.MaxRunSeconds)}};
     for (const auto& [edit, value] : values)
         if (!edit->hasFocus() || edit->value() != value) edit->setValue(value);
     SpeedButton1->setIcon(t.PulsePolarity == 1 ? plusPulse_ : minusPulse_);
@@ -300,6 +299,9 @@ bool TAutoTrack::SettingInRange(NumEdit* e) {
         {PulseEl, PulsesPerDegreeRange, "pulses per degree", ""},
         {Az_Delay, InhibitDelayRange, "a motor delay", " s"},
         {El_Delay, InhibitDelayRange, "a motor delay", " s"},
+        {StallTime, StallTimeRange, "the stall time", " s"},
+        {StallAmount, StallAmountRange, "the stall and wrong-way amount", "°"},
+        {MaxRunTime, MaxRunTimeRange, "the maximum run time", " s"},
     };
     for (const auto& l : limits) {
         if (l.edit != e) continue;
@@ -329,7 +331,13 @@ void TAutoTrack::SettingChange(NumEdit* e) {
     else if (e == CCWStop) t.CCWStop = i;
     else if (e == ElUpEndstop) t.ElUpEndstop = i;
     else if (e == ElDownEndStop) t.ElDownEndStop = i;
-    else {
+    else if (e == StallTime || e == StallAmount || e == MaxRunTime) {
+        redisplay = false;
+        if (e == StallTime) MotorGuards.StallSeconds = i;
+        else if (e == StallAmount) MotorGuards.StallDegrees = v;
+        else MotorGuards.MaxRunSeconds = i;
+        SaveAppSettings();
+    } else {
         redisplay = false;
         if (e == AzIndicatorSet) t.AzIndicatorSet = v;
         else if (e == ElIndicatorSet) t.ElIndicatorSet = v;
@@ -437,12 +445,8 @@ void TAutoTrack::SetPollInterval() {
 
 void TAutoTrack::Timer2Timer() {
     SetPollInterval();
-    if (HamlibTrackLink::Chosen()) {
-        Hamlib.Poll();
-    } else {
-        Drive.PollPosition();
-        Tracker.AfterPoll();
-    }
+    Loop.Poll();
+    Loop.Acknowledge();  // the guard's message has been shown
     // A cycle that is on but cannot fire (a zero Clock timer loaded from a
     // file) would never end a move: end it here.
     if (Timer1.Enabled() && !Timer1.IsRunning() &&
@@ -495,9 +499,8 @@ void TAutoTrack::TrackingStart() {
     const InterfaceKind kind = Drive.Kind();
     const bool polled = kind == InterfaceKind::Digital || kind == InterfaceKind::Analog;
     // While the sky map shows another time, the aim is not the antenna's.
-    Tracker.SetTimeHeld(ClockFrozen == 1);
-    if (HamlibTrackLink::Chosen()) Hamlib.Cycle(ClockFrozen == 1);
-    else if (!polled || Drive.Readings() != readingsAtActivate_) Tracker.DriveCycle();
+    Loop.Cycle(ClockFrozen == 1, !polled || Drive.Readings() != readingsAtActivate_);
+    Loop.Acknowledge();
     DrawState();
 }
 
@@ -622,6 +625,7 @@ void TAutoTrack::ShowPortStatus() {
 
 void TAutoTrack::DrawState() {
     const TRotatorState& s = RotatorState;
+    ShowPortStatus();
     // A Hamlib rotator's position is not shown before one has been read.
     const bool unread = HamlibTrackLink::Chosen() && !Hamlib.Drive().HaveReading();
     Panel11->show(unread ? QStringLiteral("---") : QString::number(static_cast<double>(s.AzIndicator), 'f', 2));

@@ -16,6 +16,7 @@
 #include "tracking/hamlibtracklink.h"
 #include "tracking/cycletimer.h"
 #include "tracking/rotatordrive.h"
+#include "tracking/trackloop.h"
 #include "widgets/windowmenu.h"
 
 class QAction;
@@ -49,6 +50,7 @@ public:
     AutoTracker Tracker;
     CycleTimer Timer1, Timer2;
     HamlibTrackLink Hamlib;  // the rotator, when "Hamlib" is the interface type
+    TrackLoop Loop;          // the drive loop korvo-cli track runs too
 
     // ---- handlers
     void FormActivate();  // redisplays every setting
@@ -135,6 +137,7 @@ public:
     QButtonGroup *InterfaceType, *AeWindow, *UpDateWindow, *RadioGroup1;
     NumEdit *Az5, *Az0Set, *El5, *El0Set, *AzIndicatorSet, *ElIndicatorSet, *PulseAz, *PulseEl, *TerAz, *TerEl;
     NumEdit *Az_Delay, *El_Delay, *CWStop, *CCWStop, *ElUpEndstop, *ElDownEndStop, *ParkAz, *ParkEl;
+    NumEdit *StallTime, *StallAmount, *MaxRunTime;  // the motor guards
     QWidget *Panel49, *Panel42, *Panel43, *Panel60;
     QFrame* Panel52;
     NumEdit *PBNumEdit1, *PBNumEdit2;

@@ -305,6 +305,9 @@ void TAutoTrack::BuildUi() {
     PulseEl = Edit(Panel49, 1);
     AzIndicatorSet = Edit(Panel49, 2);
     ElIndicatorSet = Edit(Panel49, 2);
+    StallTime = Edit(Panel49, 0, 48);
+    StallAmount = Edit(Panel49, 1, 48);
+    MaxRunTime = Edit(Panel49, 0, 56);
     SpeedButton1 = new QToolButton(Panel49);
     SpeedButton1->setIconSize(QSize(24, 24));
     SpeedButton1->setToolTip(QStringLiteral("Pulse polarity"));
@@ -339,6 +342,18 @@ void TAutoTrack::BuildUi() {
     gl->addWidget(analog, r, 0);
     gl->addWidget(pair(QStringLiteral("Antennae Indicator Off Set in Degrees"), QStringLiteral("Az"),
                        AzIndicatorSet, QStringLiteral("El"), ElIndicatorSet), r++, 1);
+    {
+        // Kept in the settings file, not in the home record.
+        auto* guards = pair(QStringLiteral("Motor Guards"), QStringLiteral("Stall s"), StallTime,
+                            QStringLiteral("Stall/wrong way °"), StallAmount);
+        auto* l = static_cast<QHBoxLayout*>(guards->layout());
+        l->insertWidget(4, new QLabel(QStringLiteral("Max run s"), guards));
+        l->insertWidget(5, MaxRunTime);
+        guards->setToolTip(QStringLiteral("Both motors stop when a motor runs this long without its reading moving "
+                                          "this far, when a reading moves this far the wrong way, or when a motor "
+                                          "runs longer than the maximum run time"));
+        gl->addWidget(guards, r++, 0, 1, 2);
+    }
 
     Button1 = new QPushButton(QStringLiteral("Calibrate Pulse System"), Panel49);
     Panel45 = new TClickPanel(QStringLiteral("Home Data File"), Panel49);
@@ -440,7 +455,8 @@ void TAutoTrack::BuildUi() {
     connect(AeWindow, &QButtonGroup::idClicked, this, onUser(&TAutoTrack::AeWindowClick));
     connect(UpDateWindow, &QButtonGroup::idClicked, this, onUser(&TAutoTrack::UpDateWindowClick));
     for (NumEdit* e : {Az5, Az0Set, El5, El0Set, AzIndicatorSet, ElIndicatorSet, PulseAz, PulseEl, TerAz, TerEl,
-                       Az_Delay, El_Delay, CWStop, CCWStop, ElUpEndstop, ElDownEndStop, ParkAz, ParkEl})
+                       Az_Delay, El_Delay, CWStop, CCWStop, ElUpEndstop, ElDownEndStop, ParkAz, ParkEl, StallTime,
+                       StallAmount, MaxRunTime})
         connect(e, &NumEdit::valueChanged, this, [this, e] {
             if (!showing_) SettingChange(e);
         });

@@ -38,6 +38,8 @@ public:
     virtual void PortFailed(const std::string& text) = 0;
     // The port object itself is being destroyed: forget it.
     virtual void PortGone() {}
+    // Bytes have come in: a reply may be complete.
+    virtual void BytesReady() {}
 };
 
 class IPort {

@@ -21,8 +21,12 @@ namespace korvo {
 using TickSource = std::function<uint64_t()>;
 uint64_t SteadyTickMs();
 
+enum class TrackAxis { Az, El };
+
 inline constexpr const char* kSilentBoxText =
     "The rotator interface stopped answering: both motors were stopped";
+inline constexpr const char* kSilentRefusedText =
+    "The rotator interface is not answering: no motor is started until its replies return";
 
 enum class AutoPanelLook { Off, On, BelowHoriz };
 
@@ -82,6 +86,18 @@ int32_t PollIntervalFor(const TTrackerSettings& settings);
 // windows are armed afresh: what every stop for a fault or an arrival does.
 void EndTrackingMoves(TRotatorState& state);
 
+// The motor inhibit after an axis stopped: the axis is held for the
+// settings' delay from `now` (none for a delay of 0). EndInhibits ends the
+// holds whose time is up.
+void StartInhibit(TRotatorState& s, const TTrackerSettings& t, TrackAxis axis, uint64_t now);
+void EndInhibits(TRotatorState& s, uint64_t now);
+
+// The operator's azimuth end stops as a travel range beyond the circle (an
+// overlapping rotator, -90..450 or 0..450): both stops inside the accepted
+// range, CCW below CW, and one of them outside 0..360. Otherwise the circle
+// is cut at north (or at south for a southern station) as usual.
+bool AzimuthRangeBeyondCircle(const TTrackerSettings& t);
+
 class RotatorDrive : public IPortListener {
 public:
     // Works on the program's shared records.
@@ -100,7 +116,11 @@ public:
     bool PortOpen() const { return port_ && port_->IsOpen(); }
 
     // Motor commands: the bytes go out only while the port is open; the flags
-    // change all the same.
+    // change all the same. A run command is refused (nothing sent, flags
+    // unchanged) while the other direction of its axis runs, while the axis's
+    // motor inhibit holds it after a run the other way, and while the box is
+    // reported silent: a reversal never comes sooner than the inhibit, and no
+    // motor is run blind. Every stop, whatever asks for it, starts the inhibit.
     void AzRunCWCommand();
     void AzRunCCWCommand();
     void AzStopCommand();
@@ -111,6 +131,10 @@ public:
     bool AzRunning() const { return state_.AzRunCW || state_.AzRunCCW; }
     bool ElRunning() const { return state_.ElRunUp || state_.ElRunDown; }
     bool AnyMotorOn() const { return AzRunning() || ElRunning(); }
+    // Compares the motor flags with the last look: an axis that stopped (by a
+    // command here, or by a drive that keeps the flags itself, as the Hamlib
+    // drive does) starts its inhibit and its run-on measurement.
+    void NoteMotorFlags();
 
     InterfaceKind Kind() const;
     // The poll interval the present type asks for, milliseconds (0 for Demo,
@@ -129,10 +153,40 @@ public:
     void CheckWatchdog();
     bool Silent() const { return state_.ReadingsStale; }
     // How far, degrees, a running axis will have turned beyond its last
-    // reading by the time a stop takes effect: the reading's age plus half a
-    // poll, at the rate the readings show. 0 for a
+    // reading by the time a stop takes effect: the travel since the reading
+    // (or since the start, if later), half a cycle, and the run-on the motor
+    // showed after its last stop, at the speed the readings show. 0 for a
     // position the host keeps itself (Pulse, Demo).
-    ext CoastDegrees(bool azimuth) const;
+    // `cautious`: until the motor has shown them, assume a first speed and
+    // a second of run-on (where stopping late would mean a reversal);
+    // otherwise only what was seen.
+    ext CoastDegrees(bool azimuth, bool cautious = false) const;
+    // The least an axis turns once started (half a cycle and its run-on, as
+    // far as the motor has shown them), degrees: a start for less would land
+    // beyond the aim.
+    ext MinTravelDegrees(bool azimuth) const;
+    // False while a stopped axis still runs on (its readings still change
+    // after the stop): it is not at rest yet, and must not be started.
+    bool Settled(bool azimuth) const;
+    // The way the axis last ran (+1, -1; 0 never since the start).
+    int LastDirection(bool azimuth) const { return (azimuth ? az_ : el_).lastDir; }
+    // The azimuth position along the rotator's travel, hundredths: the
+    // readings followed through north, so that an overlapping rotator's
+    // 370 is not taken for 10. Starts from the reading in the stop range.
+    ext AzTravel();
+    // Start the travel afresh from the present position (a position set by
+    // hand, counted positions started at park).
+    void ResetTravel() { travelKnown_ = false; }
+    // Runs after every reading that was used (also when it came between
+    // polls): the end stops and stop decisions on the newest position.
+    void SetReadingHook(std::function<void()> hook) { readingHook_ = std::move(hook); }
+    // Runs just before the silent-box message, so that the screen no longer
+    // shows tracking on while the message is open.
+    void SetBeforeMessage(std::function<void()> hook) { beforeMessage_ = std::move(hook); }
+    // When the newest used reading was asked for (tick).
+    uint64_t ReadingAt() const { return usedAt_; }
+    // The smallest step the present type's readings show, degrees.
+    ext Resolution(bool azimuth) const;
     // Replies that were incomplete, too long or implausible, since the start.
     uint64_t BadReplies() const { return badReplies_; }
     // AzIndicator and ElIndicator from the positions and the offsets.
@@ -151,14 +205,39 @@ public:
     void PortOpened() override;
     void PortFailed(const std::string& text) override;
     void PortGone() override { port_ = nullptr; }
+    // The reply is read as soon as its last byte is in, not at the next poll.
+    void BytesReady() override;
 
 private:
+    // Per axis: the learned speed and run-on, and the present run or stop.
+    struct Motion {
+        int dir = 0, lastDir = 0;      // running now; the way it last ran
+        uint64_t runAt = 0, stopAt = 0;
+        ext speed = 0;                 // hundredths per ms, learned from readings
+        bool speedKnown = false;
+        ext runOn = 0;                 // hundredths travelled after a stop, learned
+        bool runOnKnown = false;
+        // What the decisions assume until a run and a stop have shown them.
+        ext Speed() const;
+        ext RunOn() const;
+        bool settling = false;         // stopped, the run-on still being watched
+        ext stopEstimate = 0;          // where the axis stood when it was stopped
+        bool baseSet = false;          // a reading of this run to take the speed from
+        uint64_t baseAt = 0;
+        ext base = 0;
+        ext used = 0;                  // the last used reading
+    };
+    void Flags(Motion& m, bool azimuth, int dir);
+    void Learn(Motion& m, bool azimuth, ext position, uint64_t at);
+    bool Consistent(const Motion& m, bool azimuth, ext position, uint64_t dt) const;
+    bool RunRefused(bool azimuth, int dir) const;
     bool Send(std::initializer_list<uint8_t> bytes);
     std::optional<std::vector<uint8_t>> TakeReply(std::size_t size);
     void SendRequest(InterfaceKind kind);
     void UseReply(InterfaceKind kind, const std::vector<uint8_t>& reply);
     // A decoded position: used once the reading before agrees with it.
     void TakeReading(ext azHundredths, ext elHundredths);
+    void UseReading(ext azHundredths, ext elHundredths);
     void GoodReading();
     void Report(const std::string& text);
     void CountPulses(uint8_t azLevel, uint8_t elLevel);
@@ -174,17 +253,18 @@ private:
     InterfaceKind pendingKind_ = InterfaceKind::Demo;
     bool awaiting_ = false;  // a request is out and its reply not complete
     uint64_t sentAt_ = 0;
-    // The last plausible reading, used or not: the next must agree with it.
-    bool havePrevious_ = false;
-    ext prevAz_ = 0, prevEl_ = 0;
-    uint64_t prevAt_ = 0;
-    // Rates from the used readings, hundredths per millisecond, and when the
-    // request of the last one went out.
-    ext azRate_ = 0, elRate_ = 0;
+    // The last plausible reading that was not used: the next confirms it.
+    bool haveCandidate_ = false;
+    ext candAz_ = 0, candEl_ = 0;
+    uint64_t candAt_ = 0;
+    // When the request of the last used reading went out.
     uint64_t usedAt_ = 0;
-    ext rateFromAz_ = 0, rateFromEl_ = 0;  // where the present rate baseline began
-    uint64_t rateFromAt_ = 0;
     bool haveUsed_ = false;
+    Motion az_, el_;
+    bool travelKnown_ = false;
+    ext travel_ = 0, travelSeen_ = 0;
+    std::function<void()> readingHook_, beforeMessage_;
+    bool reading_ = false;  // inside a read: a nested ready signal waits
     uint64_t badReplies_ = 0;
     bool reported_ = false;    // a port error was shown; not again until the port reopens
     bool deviceLost_ = false;  // the motors' true state is unknown

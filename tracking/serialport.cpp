@@ -1,13 +1,19 @@
 #include "tracking/serialport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tracking/comports.h"
+#include "tracking/stopsignals.h"
 
 namespace korvo {
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::OnError);
+    // A reply is taken the moment it is in, not at the next poll.
+    connect(&port_, &QSerialPort::readyRead, this, [this] {
+        if (listener_ && !failed_) listener_->BytesReady();
+    });
 }
 
 SerialPort::~SerialPort() {
@@ -27,8 +33,18 @@ void SerialPort::Open() {
     if (IsOpen()) return;
     if (name_.empty()) throw SerialError("No serial port has been chosen.");
     const std::string device = ResolvePortDevice(name_);
+    device_ = device;
     port_.setPortName(QString::fromStdString(device));
     failed_ = false;
+    const std::string label = name_ == device ? device : name_ + " (" + device + ")";
+    // A missing device and a path that is no serial device are told apart
+    // before the driver's words ("Inappropriate ioctl for device") could be.
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0)
+        throw SerialError("Could not open " + label + ": there is no such device (is the adapter plugged in?)",
+                          QSerialPort::DeviceNotFoundError);
+    if (!S_ISCHR(info.st_mode))
+        throw SerialError("Could not open " + label + ": it is not a serial device", QSerialPort::OpenError);
     if (!port_.open(QIODevice::ReadWrite)) {
         const QString why = port_.errorString();
         const int code = int(port_.error());
@@ -37,9 +53,13 @@ void SerialPort::Open() {
         if (why.contains(QStringLiteral("lock"), Qt::CaseInsensitive) ||
             why.contains(QStringLiteral("busy"), Qt::CaseInsensitive))
             throw SerialError(name_ + " is in use by another program", code);
-        throw SerialError("Could not open " + name_ + " (" + device + "): " + why.toStdString(), code);
+        if (why.contains(QStringLiteral("ioctl"), Qt::CaseInsensitive))
+            throw SerialError("Could not open " + label + ": it is not a serial device", code);
+        throw SerialError("Could not open " + label + ": " + why.toStdString(), code);
     }
     ApplyAll();
+    // A signal that leaves no time for the event loop still stops the motors.
+    StopSignals::SetStopDevice(int(port_.handle()));
     if (listener_) listener_->PortOpened();
 }
 
@@ -48,8 +68,14 @@ void SerialPort::Close() {
     if (listener_) listener_->BeforeClose();
     // Let the last command (a stop) leave before the line goes away.
     if (IsOpen() && port_.bytesToWrite() > 0) port_.waitForBytesWritten(writeTimeoutMs_);
-    if (IsOpen()) port_.close();
+    CloseDevice();
     failed_ = false;
+}
+
+void SerialPort::CloseDevice() {
+    if (!port_.isOpen()) return;
+    StopSignals::SetStopDevice(-1);
+    port_.close();
 }
 
 void SerialPort::OnError(QSerialPort::SerialPortError error) {
@@ -60,6 +86,10 @@ void SerialPort::OnError(QSerialPort::SerialPortError error) {
         return;
     if (!port_.isOpen() || failed_) return;
     failed_ = true;
+    // A device that is no longer there went away, whatever the driver says
+    // ("Inappropriate ioctl for device" for a vanished pseudo terminal).
+    struct stat info {};
+    failGone_ = error == QSerialPort::ResourceError || ::stat(device_.c_str(), &info) != 0;
     failText_ = port_.errorString();
     // Qt is inside its own read or write here: close from the event loop,
     // unless a write or read of ours notices first.
@@ -67,16 +97,22 @@ void SerialPort::OnError(QSerialPort::SerialPortError error) {
 }
 
 QString SerialPort::FailureText() const {
-    return "The serial device " + QString::fromStdString(name_) + " stopped working (" + failText_ +
-           "). The port has been closed; the antenna may still be turning if the interface holds its relays: "
-           "check it. Choose the port again in ComPort Set Up when the device is back.";
+    const std::string label = name_ == device_ || device_.empty() ? name_ : name_ + " (" + device_ + ")";
+    // A vanished device leaves only the driver's confusing words: they are
+    // left out. The stop could not be sent, so nobody knows the motors' state.
+    const QString cause = failGone_ ? QStringLiteral("it was unplugged or switched off")
+                                    : QStringLiteral("the line failed: ") + failText_;
+    QString text = "The serial device " + QString::fromStdString(label) + " stopped working: " + cause +
+                   ". The antenna may still be turning if the interface holds its relays: check it.";
+    if (!advice_.empty()) text += " " + QString::fromStdString(advice_);
+    return text;
 }
 
 void SerialPort::HandleFailure() {
     if (!failed_) return;
     failed_ = false;
     const QString text = FailureText();
-    if (port_.isOpen()) port_.close();
+    CloseDevice();
     if (listener_) listener_->PortFailed(text.toStdString());
     emit DeviceLost(text);
 }
@@ -98,6 +134,7 @@ void SerialPort::WriteBytes(const uint8_t* data, std::size_t size) {
         // give the port up rather than stall every later command.
         port_.clear(QSerialPort::Output);
         failed_ = true;
+        failGone_ = false;
         failText_ = kTimeoutText;
         HandleFailure();
         throw SerialError(kTimeoutText);
@@ -107,6 +144,7 @@ void SerialPort::WriteBytes(const uint8_t* data, std::size_t size) {
     ThrowIfFailed();
     if (written != qint64(size)) {
         failed_ = true;
+        failGone_ = false;
         failText_ = port_.errorString();
         ThrowIfFailed();
     }

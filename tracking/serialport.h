@@ -59,6 +59,10 @@ public:
     std::vector<uint8_t> ReadAvailable() override;
     void SetListener(IPortListener* listener) override { listener_ = listener; }
 
+    // Said after the lost-device message: what the operator can do (the
+    // window names its set-up window; korvo-cli has none).
+    void SetFailureAdvice(const std::string& advice) { advice_ = advice; }
+
     // How long a write may wait for the previous one, milliseconds.
     void SetWriteTimeout(int ms) { writeTimeoutMs_ = ms; }
 
@@ -76,6 +80,7 @@ signals:
 
 private:
     void OnError(QSerialPort::SerialPortError error);
+    void CloseDevice();
     void HandleFailure();
     QString FailureText() const;
     void ThrowIfFailed();
@@ -84,6 +89,7 @@ private:
 
     QSerialPort port_;
     std::string name_;
+    std::string device_;  // what the name stands for, as last opened
     IPortListener* listener_ = nullptr;
     int32_t baud_ = 0;
     int32_t dataBits_ = 0;
@@ -95,7 +101,9 @@ private:
     bool options_[9] = {};
     int writeTimeoutMs_ = 1000;
     bool failed_ = false;
+    bool failGone_ = false;  // the device went away (not a line error)
     QString failText_;
+    std::string advice_;
 };
 
 }  // namespace korvo

@@ -200,6 +200,7 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     connect(CloseButton, &QPushButton::clicked, this, &TComScreen::CloseButtonClick);
     // A device that went away: the list shows it at once.
     connect(&ComPort1, &SerialPort::DeviceLost, this, [this] { RefreshPortList(); });
+    ComPort1.SetFailureAdvice("Choose the port again in ComPort Set Up when the device is back.");
 
     theComScreen = this;
     Screens().ShowComScreen = [this] {

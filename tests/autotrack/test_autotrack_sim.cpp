@@ -204,5 +204,66 @@ TEST_F(SimTrack, LostDeviceWhileTrackingIsReportedOnceAndTheScreenGoesOn) {
     EXPECT_EQ(at->PortStatus->text(), QStringLiteral("Port NOT open"));
 }
 
+// What the screen shows at the moment a message opens.
+class ScreenAtMessage : public RecordingMessageService {
+public:
+    explicit ScreenAtMessage(TAutoTrack*& at) : at_(at) {}
+    void Error(const std::string& text) override {
+        RecordingMessageService::Error(text);
+        shown.push_back((at_->AutoControl->text() + " | " + at_->PortStatus->text()).toStdString());
+    }
+    std::vector<std::string> shown;
+
+private:
+    TAutoTrack*& at_;
+};
+
+// A box that falls silent while tracking: the screen shows tracking off and
+// the port without replies before the one message opens, and no arrow runs
+// a motor of a box already reported silent.
+TEST_F(SimTrack, SilentBoxMessageOpensOverAScreenThatSaysSoAndArrowsRunNothing) {
+    korvo::Tracker.InterfaceType = 0;
+    StartSim(QStringList{"--type", "digital", "--rate", "1", "--fault", "silent", "--fault-after", "1.5"} +
+             Degrees("--az", MoonAz() - 20) + Degrees("--el", MoonEl() - 5));
+    ScreenAtMessage screen(at);
+    SetMessageService(&screen);
+    OpenAutoTrack();
+    at->AutoClick();
+    ASSERT_TRUE(CycleUntil([&] { return at->Drive.AzRunning(); }, 5000));
+    ASSERT_TRUE(CycleUntil([&] { return !screen.log.empty(); }, 8000));
+    ASSERT_EQ(screen.shown.size(), 1u);
+    EXPECT_EQ(screen.log[0].text, kSilentBoxText);
+    EXPECT_EQ(screen.shown[0], "Auto Track is Off | Port open, no replies");
+    const auto before = MotorBytes().size();
+    at->CWClick();
+    at->UpArrowClick();
+    CycleUntil([] { return false; }, 300);
+    const auto bytes = MotorBytes();
+    for (std::size_t i = before; i < bytes.size(); ++i) EXPECT_FALSE(IsRun(bytes[i])) << Hex(bytes);
+    ASSERT_EQ(screen.log.size(), 3u);
+    EXPECT_EQ(screen.log[1].text, kSilentRefusedText);
+    SetMessageService(&messages);
+}
+
+// The window's own loop runs the motor guards: a mast that jams stops both
+// motors and ends tracking with the stall message.
+TEST_F(SimTrack, StalledRotatorIsStoppedByTheWindowsGuard) {
+    korvo::Tracker.InterfaceType = 0;
+    StartSim(QStringList{"--type", "digital", "--rate", "1", "--fault", "stall", "--fault-after", "1"} +
+             Degrees("--az", MoonAz() - 20) + Degrees("--el", MoonEl()));
+    OpenAutoTrack();
+    at->AutoClick();
+    ASSERT_TRUE(CycleUntil([&] { return at->Drive.AzRunning(); }, 5000));
+    ASSERT_TRUE(CycleUntil([&] { return !messages.log.empty(); }, 10000));
+    EXPECT_EQ(messages.log[0].text.rfind("azimuth stalled", 0), 0u) << messages.log[0].text;
+    EXPECT_FALSE(at->Drive.AnyMotorOn());
+    EXPECT_FALSE(RotatorState.AutoTrackOn);
+    EXPECT_EQ(at->AutoControl->text(), QStringLiteral("Auto Track is Off"));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto b = MotorBytes();
+        return b.size() >= 2 && b[b.size() - 2] == 0x08 && b.back() == 0x10;
+    }, 3000)) << Hex(MotorBytes());
+}
+
 }  // namespace
 }  // namespace korvo::test

@@ -220,4 +220,31 @@ TEST(StationCli, InterfaceBoxOnAPseudoTerminal) {
     box.Stop();
 }
 
+// A jammed mast: the box answers but the reading stays put while a motor
+// runs. The stall guard stops both motors; the status says why, and remote
+// tracking stays refused until a Stop has acknowledged it.
+TEST(StationCli, StalledRotatorIsStoppedAndTrackingWaitsForAStop) {
+    BoxSim box;
+    QTemporaryDir logs;
+    box.Start({"--type", "digital", "--az", "140", "--el", "5", "--rate", "3", "--fault", "stall"},
+              logs.path() + "/box.log");
+    Station st;
+    st.Start({"--at", kMoonUp, "--interface", "digital", "--device", box.device});
+    ASSERT_TRUE(st.StatusBecomes([](const QJsonObject& s) { return s["antenna"].isObject(); }, 8000));
+    ASSERT_EQ(st.Post("/api/track", R"({"on": true})").status, 200);
+    ASSERT_TRUE(st.StatusBecomes([](const QJsonObject& s) { return !Tracking(s); }, 10000));
+    const QJsonObject s = st.Status();
+    EXPECT_EQ(AzMotor(s), "stopped");
+    const QString reason = s["tracking"].toObject()["reason"].toString();
+    EXPECT_NE(reason.indexOf("stalled"), -1) << reason.toStdString();
+    const HttpReply again = st.Post("/api/track", R"({"on": true})");
+    EXPECT_EQ(again.status, 409);
+    EXPECT_NE(again.Body().find("POST /api/stop"), std::string::npos) << again.Body();
+    EXPECT_EQ(st.Post("/api/stop").status, 200);
+    EXPECT_EQ(st.Post("/api/track", R"({"on": true})").status, 200);
+    EXPECT_EQ(st.Post("/api/stop").status, 200);
+    EXPECT_EQ(st.Stop(), 0);
+    box.Stop();
+}
+
 }  // namespace

@@ -47,14 +47,29 @@ struct BoxLog {
     std::string Text() const { return Hex(motor); }
 };
 
+// Reversals: a run command for an axis in the other direction from its last one.
+inline int Reversals(const std::vector<int>& motorBytes) {
+    int az = 0, el = 0, n = 0;
+    for (int b : motorBytes) {
+        const int dAz = b == 0x09 ? 1 : b == 0x0A ? -1 : 0, dEl = b == 0x12 ? 1 : b == 0x11 ? -1 : 0;
+        if (dAz && az && dAz != az) ++n;
+        if (dEl && el && dEl != el) ++n;
+        if (dAz) az = dAz;
+        if (dEl) el = dEl;
+    }
+    return n;
+}
+inline int Reversals(const BoxLog& log) { return Reversals(log.motor); }
+
 // One rotator-sim process; `device` is the pty it serves once started.
 struct BoxSim {
     QProcess process;
     QString device, logPath;
 
-    void Start(const QStringList& args, const QString& log) {
+    void Start(const QStringList& args, const QString& log, int timeoutSeconds = 60) {
         logPath = log;
-        process.start(ROTATOR_SIM_PATH, args + QStringList{"--log", logPath, "--timeout", "60"});
+        process.start(ROTATOR_SIM_PATH,
+                      args + QStringList{"--log", logPath, "--timeout", QString::number(timeoutSeconds)});
         ASSERT_TRUE(process.waitForStarted(5000));
         ASSERT_TRUE(WaitFor([&] { return process.canReadLine(); }, 5000)) << "no device line from rotator-sim";
         device = QString::fromUtf8(process.readLine()).trimmed();

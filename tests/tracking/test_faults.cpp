@@ -31,20 +31,8 @@ constexpr double kMoonAz = 210.29, kMoonEl = 9.19;
 
 using test::BoxLog;
 using test::IsRun;
+using test::Reversals;
 using test::WaitFor;
-
-// Reversals: a run command for an axis in the other direction from its last one.
-int Reversals(const BoxLog& log) {
-    int az = 0, el = 0, n = 0;
-    for (int b : log.motor) {
-        const int dAz = b == 0x09 ? 1 : b == 0x0A ? -1 : 0, dEl = b == 0x12 ? 1 : b == 0x11 ? -1 : 0;
-        if (dAz && az && dAz != az) ++n;
-        if (dEl && el && dEl != el) ++n;
-        if (dAz) az = dAz;
-        if (dEl) el = dEl;
-    }
-    return n;
-}
 
 class BoxRig : public ::testing::Test {
 protected:

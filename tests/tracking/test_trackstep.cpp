@@ -48,7 +48,8 @@ protected:
     FakePort port;
     RecordingMessageService messages;
     uint64_t now = 5000;
-    RotatorDrive drive{state, settings, work, home};
+    // The drive starts the inhibit on every stop: it reads the same clock.
+    RotatorDrive drive{state, settings, work, home, [this] { return now; }};
     AutoTracker tracker{drive, [this] { return now; }};
 };
 
@@ -208,7 +209,9 @@ TEST_F(TrackRig, AzimuthEndStopIsMetWhenReachedOrCrossed) {
         bool stops;
     } cases[] = {
         {180, 10, 17990, 17999, true, false},  {180, 10, 17990, 18000, true, true},
-        {180, 10, 17950, 18090, true, true},   {180, 10, 17990, 18000, false, false},
+        // A motor run CCW that carries the reading onto the CW stop (wired the
+        // wrong way round) meets it too: stops count in either direction.
+        {180, 10, 17950, 18090, true, true},   {180, 10, 17990, 18000, false, true},
         {180, 10, 1010, 1000, false, true},    {180, 10, 1030, 990, false, true},
         {180, 10, 1010, 1001, false, false},   {180, 10, 990, 1000, true, false},
         {360, 0, 35990, 0, true, true},        {360, 0, 35980, 35990, true, false},
@@ -234,8 +237,10 @@ TEST_F(TrackRig, AzimuthEndStopIsMetWhenReachedOrCrossed) {
         EXPECT_EQ(state.AutoTrackOn, !c.stops);
         if (c.stops) {
             EXPECT_EQ(port.writes.back(), (Bytes{0x08, 0x10}));
-            EXPECT_EQ(state.CWEndStopRed, c.cw);
-            EXPECT_EQ(state.CCWEndStopRed, !c.cw);
+            // The stop the reading met is the one that turns red.
+            const bool cwMet = c.to >= c.cwStop * 100 || (c.cw && c.to < c.from);
+            EXPECT_EQ(state.CWEndStopRed, cwMet);
+            EXPECT_EQ(state.CCWEndStopRed, !cwMet);
         }
     }
 }
@@ -410,6 +415,20 @@ TEST_F(TrackRig, ParkRunsToTheRecordedPositionAndEndsOnArrival) {
     tracker.TrackStep();
     EXPECT_EQ(Sent(), (Bytes{0x08, 0x10})) << "already parked: stop at once";
     EXPECT_FALSE(state.ParkMoveActive);
+}
+
+// A park that begins where tracking last ran the other way has not passed
+// its position: it runs there rather than ending at once.
+TEST_F(TrackRig, ParkAfterARunTheOtherWayStillRunsToThePark) {
+    Antenna(100, 10);
+    drive.AzRunCCWCommand();  // tracking ran counter-clockwise
+    drive.AzStopCommand();
+    state.SavedParkAz = 120;
+    state.SavedParkEl = 10;
+    tracker.ParkingClick();
+    for (int i = 0; i < 3; ++i) tracker.TrackStep();
+    EXPECT_TRUE(state.ParkMoveActive);
+    EXPECT_FALSE(state.ParkAzArrived);
 }
 
 // An axis that overshoots is stopped and held for its inhibit; it starts the

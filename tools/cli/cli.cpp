@@ -217,13 +217,28 @@ void StationOptions::Apply() const {
     Ephemeris = Ephem;
 }
 
-InstantClock::InstantClock(const std::optional<std::string>& at) {
+namespace {
+int64_t SteadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+ClockReading InstantClock::RunningClock::Now() {
+    FixedClock c(Start);
+    c.Advance(SteadyMs() - StartMs);
+    return c.Now();
+}
+
+InstantClock::InstantClock(const std::optional<std::string>& at, bool runs) {
     if (at) {
         fixed_.Set(ParseInstant(*at));
+        running_.Start = ParseInstant(*at);
+        running_.StartMs = SteadyMs();
         // The instant given on the command line is UTC.
         HomeStation.ClockMode = "U";
     }
-    SetClock(at ? static_cast<IClock*>(&fixed_) : &system_);
+    SetClock(!at ? static_cast<IClock*>(&system_) : runs ? static_cast<IClock*>(&running_) : &fixed_);
 }
 
 InstantClock::~InstantClock() { SetClock(nullptr); }

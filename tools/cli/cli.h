@@ -63,13 +63,23 @@ struct StationOptions {
 // does, in the home record's clock mode, when none is given.
 class InstantClock {
 public:
-    explicit InstantClock(const std::optional<std::string>& at);
+    // `runs`: the clock starts at the instant and runs on in real time
+    // (rehearsing a moving source), instead of standing still.
+    explicit InstantClock(const std::optional<std::string>& at, bool runs = false);
     ~InstantClock();
     InstantClock(const InstantClock&) = delete;
     InstantClock& operator=(const InstantClock&) = delete;
 
 private:
+    // The instant plus the time since it was set.
+    class RunningClock : public IClock {
+    public:
+        ClockReading Now() override;
+        ClockReading Start;
+        int64_t StartMs = 0;
+    };
     FixedClock fixed_;
+    RunningClock running_;
     SystemClock system_;
 };
 

@@ -1,7 +1,10 @@
 // korvo-cli home-save / home-show: write a home data file from the command
 // line (a new station, or a sample for the working folder) and read one back.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
+#include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/timebase.h"
 #include "core/trackerranges.h"
@@ -20,6 +23,8 @@ struct TrackerOptions {
     int32_t ParkAz = 180, ParkEl = 0, CcwStop = 0, CwStop = 360, DownStop = 0, UpStop = 90;
     int32_t AzDelay = 2, ElDelay = 2;
     long double Az0 = 0, Az5 = 360, El0 = 0, El5 = 90;
+    // The motor guards, kept in the settings file beside FILE when given.
+    std::optional<TMotorGuardSettings> Guards;
 
     bool Take(Args& a);
     void Check() const;
@@ -47,6 +52,13 @@ bool TrackerOptions::Take(Args& a) {
     } else if (a.Take("--delay")) {
         AzDelay = a.NextInt("azimuth inhibit delay");
         ElDelay = a.NextInt("elevation inhibit delay");
+    } else if (a.Take("--stall")) {
+        if (!Guards) Guards = TMotorGuardSettings{};
+        Guards->StallSeconds = a.NextInt("stall time");
+        Guards->StallDegrees = a.NextNumber("stall amount");
+    } else if (a.Take("--max-run")) {
+        if (!Guards) Guards = TMotorGuardSettings{};
+        Guards->MaxRunSeconds = a.NextInt("maximum run time");
     } else if (a.Take("--analog-range")) {
         Az0 = a.NextNumber("azimuth at 0 V");
         Az5 = a.NextNumber("azimuth at +5 V");
@@ -79,6 +91,10 @@ void TrackerOptions::Check() const {
         !ElevationStopRange.Holds(El5))
         throw UsageError("the analog range azimuths must be -180..540 and elevations -90..180");
     if (Az0 == Az5 || El0 == El5) throw UsageError("the analog ranges must not be empty");
+    if (Guards) {
+        const std::string wrong = CheckMotorGuards(*Guards);
+        if (!wrong.empty()) throw UsageError(wrong);
+    }
 }
 
 void TrackerOptions::Apply() const {
@@ -149,6 +165,15 @@ int RunHomeSave(Args& a) {
         std::fprintf(stderr, "korvo-cli home-save: cannot write %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
+    if (tracker.Guards) {
+        // Into the settings file of FILE's folder, its other keys kept.
+        const std::filesystem::path home(path);
+        const std::string settings =
+            ((home.has_parent_path() ? home.parent_path() : std::filesystem::path(".")) / AppSettingsFileName).string();
+        LoadAppSettings(settings);
+        MotorGuards = *tracker.Guards;
+        if (!SaveAppSettings(settings)) return 1;
+    }
     return 0;
 }
 
@@ -181,7 +206,8 @@ const Register save({"home-save",
                      "      [--band N|MHZ] [--mount 1|2]\n"
                      "      [--interface digital|analog|pulse|demo] [--port NAME] [--poll-ms MS] [--clock-ms MS]\n"
                      "      [--window 0..5] [--pulses AZ EL] [--park AZ EL] [--az-stops CCW CW] [--el-stops DOWN UP]\n"
-                     "      [--delay AZ_S EL_S] [--analog-range AZ0 AZ5 EL0 EL5]",
+                     "      [--delay AZ_S EL_S] [--analog-range AZ0 AZ5 EL0 EL5]\n"
+                     "      [--stall SECONDS DEGREES] [--max-run SECONDS]",
                      RunHomeSave});
 const Register show({"home-show", "home-show FILE", RunHomeShow});
 

@@ -4,11 +4,13 @@
 // itself: it serves the status page and the HTTP API (remote/stationserver.h)
 // and carries out the commands that come with the token.
 #include <QCoreApplication>
+#include <csignal>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "core/appsettings.h"
 #include "core/homedata.h"
 #include "core/remotesettings.h"
 #include "core/services.h"
@@ -29,6 +31,7 @@
 #include "tracking/serialport.h"
 #include "tracking/stationparts.h"
 #include "tracking/stopsignals.h"
+#include "tracking/trackloop.h"
 
 namespace korvo::cli {
 namespace {
@@ -36,11 +39,12 @@ namespace {
 // The headless station: the rotator core behind the API's commands.
 class HeadlessStation : public IStationControl {
 public:
-    HeadlessStation(RotatorDrive& drive, AutoTracker& tracker, HamlibTrackLink& link, bool hamlib,
+    HeadlessStation(RotatorDrive& drive, AutoTracker& tracker, HamlibTrackLink& link, TrackLoop& loop, bool hamlib,
                     const MessageTap& messages, bool skyRead, RigDoppler* doppler)
         : drive_(drive),
           tracker_(tracker),
           link_(link),
+          loop_(loop),
           hamlib_(hamlib),
           messages_(messages),
           skyRead_(skyRead),
@@ -53,7 +57,15 @@ public:
         const InterfaceKind k = drive_.Kind();
         return k == InterfaceKind::Demo || k == InterfaceKind::Pulse || drive_.Readings() > 0;
     }
-    void Look() { reason_.Observe(drive_.State(), drive_.Silent()); }
+    // After each step of the drive: a guard that tripped (the loop stopped
+    // both motors and said why) becomes the reason, and stays until a Stop.
+    void Look() {
+        if (loop_.Tripped() && !guardNoted_) {
+            guardNoted_ = true;
+            reason_.Note(loop_.Tripped()->Text);
+        }
+        reason_.Observe(drive_.State(), drive_.Silent());
+    }
 
     TStationInputs Inputs() override {
         const TRotatorState& s = drive_.State();
@@ -72,6 +84,9 @@ public:
     TCommandResult Stop(const std::string& why) override {
         reason_.Note(why);
         tracker_.StopMotorsClick();
+        // The operator has seen the guard's reason: tracking may start again.
+        loop_.Acknowledge();
+        guardNoted_ = false;
         Look();
         return {200, "both motors were stopped"};
     }
@@ -108,6 +123,8 @@ public:
             return {200, "auto tracking is off"};
         }
         if (on && !s.AutoTrackOn) {
+            if (loop_.Tripped())
+                return {409, loop_.Tripped()->Text + ": check the antenna, then POST /api/stop before tracking again"};
             if (s.SourceEl <= 0) return {409, name + " is below the horizon: auto tracking stays off"};
             if (drive_.Silent()) return {409, kStillSilentText};
             if (!PositionKnown()) return {409, "the rotator has not reported a position yet: auto tracking stays off"};
@@ -130,11 +147,13 @@ private:
     RotatorDrive& drive_;
     AutoTracker& tracker_;
     HamlibTrackLink& link_;
+    TrackLoop& loop_;
     bool hamlib_;
     const MessageTap& messages_;
     bool skyRead_;
     RigDoppler* doppler_;
     TrackingReason reason_;
+    bool guardNoted_ = false;
 };
 
 int RunStation(Args& a) {
@@ -179,6 +198,8 @@ int RunStation(Args& a) {
     const bool skyRead = std::filesystem::exists(sky) && ReadSkyOption(sky.string());
     const InstantClock clock(at);
     CommandMessages printed("station");
+    // The motor guards kept beside the home file (its folder's settings file).
+    if (!LoadMotorGuards((folder / AppSettingsFileName).string())) return 2;
     MessageTap messages(printed);
     SetMessageService(&messages);
     struct Restore {
@@ -201,6 +222,7 @@ int RunStation(Args& a) {
     SerialPort port;
     RotatorLink = rot.Link;
     HamlibTrackLink link(drive, tracker);
+    TrackLoop loop(drive, tracker, link);
     // The radio, when one was given: corrected from the start, as korvo-cli doppler does.
     std::unique_ptr<RigDoppler> doppler;
     if (rig.Any) {
@@ -208,7 +230,7 @@ int RunStation(Args& a) {
         doppler = std::make_unique<RigDoppler>();
         if (const std::string e = doppler->SwitchOn(); !e.empty()) throw UsageError(e);
     }
-    HeadlessStation station(drive, tracker, link, hamlib, messages, skyRead, doppler.get());
+    HeadlessStation station(drive, tracker, link, loop, hamlib, messages, skyRead, doppler.get());
     const bool demo = station.Demo();
     if (!OpenRotator(printed, tracker, link, port, hamlib, device)) return 1;
     ComputeSource();
@@ -239,7 +261,13 @@ int RunStation(Args& a) {
         tracker.StopMotorsClick();
         QCoreApplication::exit(0);
     };
-    StopSignals onSignals([&](int) { finish(); });
+    StopSignals onSignals([&](int sig) {
+        // Both motors stop before the process is suspended; nothing starts
+        // again by itself when it is continued.
+        if (sig == SIGTSTP) station.Stop("Suspended (SIGTSTP): both motors were stopped");
+        if (sig == SIGTSTP || sig == SIGCONT) return;
+        finish();
+    });
 
     QObject::connect(&cycle, &QTimer::timeout, [&] {
         if (finished) return;
@@ -248,24 +276,17 @@ int RunStation(Args& a) {
         tracker.UpdateAutoPanel();
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
-        if (hamlib) link.Cycle(false);
-        else if (demo || drive.Readings() > 0) tracker.DriveCycle();
-        else drive.CheckWatchdog();
+        loop.Cycle(false, hamlib || demo || drive.Readings() > 0);
         station.Look();
     });
     bool openFailureSaid = false;  // a Hamlib rotator that cannot be opened is said once; serving goes on
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished) return;
-        if (hamlib) {
-            link.Poll();
-            const HamlibReading r = link.Rotator().Reading();
-            if (r.OpenFailed && !openFailureSaid) {
-                openFailureSaid = true;
-                Messages().Error(r.LastError);
-            }
-        } else {
-            drive.PollPosition();
-            tracker.AfterPoll();
+        loop.Poll();
+        const HamlibReading r = link.Rotator().Reading();
+        if (hamlib && r.OpenFailed && !openFailureSaid) {
+            openFailureSaid = true;
+            Messages().Error(r.LastError);
         }
         station.Look();
     });

@@ -5,8 +5,12 @@
 // them with two timers, as the window does, and prints a status line.
 #include <QCoreApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 
+#include "core/appsettings.h"
+#include "core/homedata.h"
 #include "core/services.h"
 #include "core/sourcefigures.h"
 #include "core/timebase.h"
@@ -22,12 +26,16 @@
 #include "tracking/rotatordrive.h"
 #include "tracking/serialport.h"
 #include "tracking/stopsignals.h"
+#include "tracking/trackloop.h"
 
 namespace korvo::cli {
 namespace {
 
 constexpr int kExitSilentBox = 3;
 constexpr int kExitCannotOpen = 1;
+
+// Why tracking ended before its time: each way out says its own one thing.
+enum class Ending { None, Silent, Lost, Guard };
 
 // The antenna's position as read; none is shown before a Hamlib rotator has
 // given one.
@@ -51,18 +59,29 @@ int RunTrack(Args& a) {
     StationOptions opts;
     RotatorOptions rot;
     std::optional<std::string> device, at;
+    bool runs = false;  // --from: the clock runs on from the instant
     long double forSeconds = 0;
     while (!a.Empty()) {
         if (rot.TakeOption(a)) continue;
         if (a.Take("--device")) device = a.Next("device");
         else if (a.Take("--for")) forSeconds = a.NextNumber("seconds");
         else if (a.Take("--at")) at = a.Next("instant");
+        else if (a.Take("--from")) {
+            at = a.Next("instant");
+            runs = true;
+        }
         else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
     ApplyRotatorOptions("track", opts, rot, device, forSeconds);
     const bool hamlib = rot.Link.Hamlib;
-    const InstantClock clock(at);
+    const InstantClock clock(at, runs);
     const CommandMessages messages("track");
+    // The motor guards kept beside the home file (its folder's settings file).
+    {
+        const std::filesystem::path home(opts.HomeFile ? *opts.HomeFile : std::string(HomeDataFileName));
+        const std::filesystem::path folder = home.has_parent_path() ? home.parent_path() : ".";
+        if (!LoadMotorGuards((folder / AppSettingsFileName).string())) return 2;
+    }
 
     int argc = 1;
     char name[] = "korvo-cli";
@@ -75,13 +94,17 @@ int RunTrack(Args& a) {
     SerialPort port;
     RotatorLink = rot.Link;
     HamlibTrackLink link(drive, tracker);
+    TrackLoop loop(drive, tracker, link);
     const bool demo = drive.Kind() == InterfaceKind::Demo;
     if (!OpenRotator(messages, tracker, link, port, hamlib, device)) return 1;
 
     int rc = 0;
+    Ending ending = Ending::None;
     std::string hamlibEnd;    // why a Hamlib run ended early, for the last line
     bool endStopped = false;  // an end stop ended tracking: it is not switched on again
     bool finished = false;    // timer events already queued must not start anything
+    bool suspended = false;   // SIGTSTP: held until SIGCONT
+    bool wasOn = false;       // auto tracking was on at the last look
     QTimer cycle, poll, status, stopAfter;
     const auto finish = [&](int code) {
         if (finished) return;
@@ -91,23 +114,50 @@ int RunTrack(Args& a) {
         rc = code;
         QCoreApplication::exit(code);
     };
-    StopSignals onSignals([&](int) { finish(0); });
-    // A Hamlib rotator that cannot be opened, or one that refused where it was
-    // sent, ends the run; so does one that gives no position.
-    const auto hamlibEnded = [&]() -> bool {
-        if (!hamlib) return false;
-        const HamlibReading r = link.Rotator().Reading();
-        if (r.OpenFailed) {
+    StopSignals onSignals([&](int sig) {
+        if (sig == SIGTSTP) {
+            // Both motors stop before the process is suspended; tracking
+            // resumes by itself when it is continued (after the inhibit).
+            suspended = true;
+            tracker.StopMotorsClick();
+            wasOn = false;
+            std::fprintf(stderr, "korvo-cli track: suspended (SIGTSTP): both motors were stopped\n");
+            return;
+        }
+        if (sig == SIGCONT) {
+            suspended = false;
+            std::fprintf(stderr, "korvo-cli track: continued: tracking resumes\n");
+            return;
+        }
+        finish(0);
+    });
+    // Tracking that went off by itself (also on a reply between polls) was
+    // ended by an end stop, unless a silent box or a guard ended it.
+    const auto noteEnd = [&] {
+        if (wasOn && !s.AutoTrackOn && !drive.Silent() && !loop.Tripped()) endStopped = true;
+        wasOn = s.AutoTrackOn;
+    };
+    // Whatever stopped tracking early: the exit status and its one message.
+    // A Hamlib rotator that cannot be opened, or one that refused where it
+    // was sent, ends the run too.
+    const auto checkEnd = [&] {
+        const HamlibReading r = hamlib ? link.Rotator().Reading() : HamlibReading{};
+        if (hamlib && r.OpenFailed) {
             std::fprintf(stderr, "korvo-cli track: %s\n", r.LastError.c_str());
             finish(kExitCannotOpen);
-        } else if (link.Drive().RefusalsReported() > 0) {
+        } else if (hamlib && link.Drive().RefusalsReported() > 0) {
             hamlibEnd = "the Hamlib rotator refused a command; both motors were stopped";
             finish(kExitSilentBox);
+        } else if (loop.Tripped()) {
+            ending = Ending::Guard;
+            finish(kExitSilentBox);
         } else if (drive.Silent()) {
-            hamlibEnd = "the Hamlib rotator gave no position for 5 seconds; tracking ended";
+            ending = Ending::Silent;
+            finish(kExitSilentBox);
+        } else if (!hamlib && !demo && !drive.PortOpen()) {
+            ending = Ending::Lost;
             finish(kExitSilentBox);
         }
-        return finished;
     };
 
     QObject::connect(&cycle, &QTimer::timeout, [&] {
@@ -115,30 +165,21 @@ int RunTrack(Args& a) {
         ComputeSource();
         tracker.AimAtFollowedSource();
         tracker.UpdateAutoPanel();
-        if (!s.AutoTrackOn && !endStopped && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
-        const bool wasOn = s.AutoTrackOn;
+        noteEnd();
+        if (!s.AutoTrackOn && !endStopped && !suspended && s.SourceEl > 0 && !drive.Silent()) tracker.AutoClick();
+        wasOn = s.AutoTrackOn;
         // A polled box is driven only on a position it has reported; the
         // Hamlib drive waits for one by itself.
-        if (hamlib) {
-            link.Cycle(false);
-            if (hamlibEnded()) return;
-        } else if (demo || drive.Readings() > 0) tracker.DriveCycle();
-        else drive.CheckWatchdog();
-        if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
-        if (drive.Silent() || (!demo && !drive.PortOpen())) finish(kExitSilentBox);
+        loop.Cycle(false, hamlib || demo || drive.Readings() > 0);
+        noteEnd();
+        checkEnd();
     });
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (finished) return;
-        const bool wasOn = s.AutoTrackOn;
-        if (hamlib) {
-            link.Poll();
-            if (hamlibEnded()) return;
-        } else {
-            drive.PollPosition();
-            tracker.AfterPoll();
-        }
-        if (wasOn && !s.AutoTrackOn && !drive.Silent()) endStopped = true;
-        if (drive.Silent() || !drive.PortOpen()) finish(kExitSilentBox);
+        noteEnd();
+        loop.Poll();
+        noteEnd();
+        checkEnd();
     });
     QObject::connect(&status, &QTimer::timeout, [&] {
         if (finished) return;
@@ -151,6 +192,8 @@ int RunTrack(Args& a) {
                     : s.SourceEl <= 0   ? " (source below the horizon)"
                     : endStopped        ? " (end stop: tracking off)"
                     : drive.Silent()    ? " (no replies)"
+                    : suspended         ? " (suspended)"
+                    : s.AzInhibitActive || s.ElInhibitActive ? " (motor inhibit)"
                                         : " (waiting for a position)");
         std::fflush(stdout);
     });
@@ -175,16 +218,18 @@ int RunTrack(Args& a) {
                      DescribeRotator(rot.Link.Model, rot.Link.Device).c_str());
         rc = kExitSilentBox;
     }
-    if (rc == kExitSilentBox && !hamlib)
-        std::fprintf(stderr, "korvo-cli track: the rotator interface stopped answering or sent only "
-                             "nonsense; both motors were stopped\n");
+    // The box's own messages have said what happened (a guard, a silent box,
+    // a lost device); the Hamlib link's silence and refusals are said here.
+    if (rc == kExitSilentBox && hamlib && ending == Ending::Silent)
+        std::fprintf(stderr, "korvo-cli track: the Hamlib rotator gave no position for 5 seconds; tracking "
+                             "ended\n");
     if (!hamlibEnd.empty()) std::fprintf(stderr, "korvo-cli track: %s\n", hamlibEnd.c_str());
     return rc;
 }
 
 const Register reg({"track",
                     "track [--home-file FILE] [--interface digital|analog|pulse|demo] [--device PATH] [--source N]\n"
-                    "      [--for SECONDS] [--ephemeris standard|precise] [--at YYYY-MM-DDTHH:MM:SS]\n"
+                    "      [--for SECONDS] [--ephemeris standard|precise] [--at|--from YYYY-MM-DDTHH:MM:SS]\n"
                     "      (or --interface hamlib --rot-model N --rot-file PATH|HOST:PORT [--rot-speed BAUD] for a rotator "
                     "Hamlib drives)",
                     RunTrack});

@@ -193,6 +193,13 @@ track.
   --analog-range AZ0 AZ5 EL0 EL5
                         the Analog box's degrees at 0 V and +5 V, azimuth
                         -180..540, elevation -90..180 (default: 0 360 0 90)
+  --stall SECONDS DEGREES
+                        the stall and wrong-way guard: a motor commanded for
+                        SECONDS (1..60) without the reading moving DEGREES
+                        (0.2..20) stops both axes; kept in KORVOSettings.ini
+                        beside FILE (default: 2 1)
+  --max-run SECONDS     the longest continuous run of a motor, 10..3600
+                        (default: 120)
 )" + kHelp},
 
         {"home-show", "the main fields of a home data file",
@@ -244,10 +251,12 @@ SIGINT, SIGTERM or SIGHUP, it exits 0; a radio that cannot be reached exits
 
 Follows a source with the antenna, using the tracker settings of the home
 file and the auto-track window's own rotator core (decisions, reply watchdog,
-end stops, stops on every way out). Prints one line a second. After --for
-seconds, or on SIGINT, SIGTERM or SIGHUP, it stops both motors and exits 0;
-a box that stops answering exits 3, a port that cannot be opened 1, a home
-file that cannot track 2.
+end stops, stall, wrong-way and run-time guards, stops on every way out).
+Prints one line a second. After --for seconds, or on SIGINT, SIGTERM, SIGHUP
+or SIGQUIT, it stops both motors and exits 0; SIGTSTP stops both motors
+before the process is suspended. A box that stops answering, a guard that
+trips or a refused Hamlib command exits 3, a port or rotator that cannot be
+opened 1, a home file that cannot track 2.
 
   --home-file FILE      the station and tracker settings (default: EMEHome.DAT
                         of the working folder)
@@ -262,6 +271,9 @@ file that cannot track 2.
   --at YYYY-MM-DDTHH:MM:SS
                         stand the clock still at this UTC instant, for
                         rehearsals (default: this computer's clock)
+  --from YYYY-MM-DDTHH:MM:SS
+                        start the clock at this UTC instant and let it run,
+                        for rehearsals against korvo-rotator-sim
   --ephemeris standard|precise
                         precise: the ERFA ephemeris; standard: the classic
                         theory, Doppler off by up to about 50 m/s

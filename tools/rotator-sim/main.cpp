@@ -4,13 +4,16 @@
 //   korvo-rotator-sim --type digital|pulse|analog [--az DEG] [--el DEG]
 //               [--rate DEG_PER_S] [--pulses PER_DEG] [--log FILE]
 //               [--az0 DEG --az5 DEG --el0 DEG --el5 DEG] [--timeout SECONDS]
-//               [--fault silent|late|truncated|random|unplug [--fault-after SECONDS]
-//                [--late-ms MS]]
+//               [--fault silent|late|truncated|random|unplug|stall|reversed
+//                [--fault-after SECONDS] [--late-ms MS]] [--coast SECONDS] [--log-times]
 //
 // A fault makes the box misbehave from --fault-after seconds on, so that the
 // host's handling can be rehearsed: it stops answering (the motors go on
 // obeying), answers --late-ms late, answers one byte short, answers with
-// random bytes, or vanishes as an unplugged adapter does.
+// random bytes, vanishes as an unplugged adapter does, freezes its position
+// while a motor runs (a jammed mast, a blown fuse, a stuck sensor), or turns
+// each motor the other way (CW and CCW wired the wrong way round). With
+// --coast a motor runs on at full speed for that long after each stop.
 //
 // The first line on standard output is the device to open (e.g. /dev/pts/5);
 // point a port name at it in ComPorts.ini. The simulated antenna turns at the
@@ -21,6 +24,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -39,7 +43,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
 
 enum class BoxType { Digital, Pulse, Analog };
-enum class Fault { None, Silent, Late, Truncated, Random, Unplug };
+enum class Fault { None, Silent, Late, Truncated, Random, Unplug, Stall, Reversed };
 
 struct Options {
     BoxType type = BoxType::Digital;
@@ -52,6 +56,8 @@ struct Options {
     Fault fault = Fault::None;
     double faultAfter = 0;      // seconds
     double lateMs = 95;
+    double coast = 0;           // seconds a motor runs on after a stop
+    bool logTimes = false;      // a "time S.SSS" line before each motor command
     std::string log;
 };
 
@@ -76,13 +82,19 @@ Options:
                         90)
   --log FILE            log every byte received and every reply (default: none)
   --timeout SECONDS     quit by itself after this time (default: never)
-  --fault silent|late|truncated|random|unplug
+  --fault silent|late|truncated|random|unplug|stall|reversed
                         misbehave: stop answering (the motors still obey),
                         answer --late-ms late, answer one byte short, answer
-                        with random bytes, or vanish like a pulled USB adapter
-                        (default: none)
+                        with random bytes, vanish like a pulled USB adapter,
+                        keep the position frozen while a motor runs (a jammed
+                        mast), or turn each motor the other way (CW and CCW
+                        wired the wrong way round) (default: none)
   --fault-after SECONDS when the fault begins (default: 0)
   --late-ms MS          how late a late box answers (default: 95)
+  --coast SECONDS       a motor runs on at full speed for this long after
+                        each stop (default: 0)
+  --log-times           a "time S.SSS" line before each motor command in the
+                        log
   -h, --help            print this help and exit
   -v, --version         print the version and exit
 )";
@@ -115,6 +127,10 @@ Options Parse(int argc, char** argv) {
             std::printf("korvo-rotator-sim %s\n", korvo::KorvoVersion());
             std::exit(0);
         }
+        if (flag == "--log-times") {
+            o.logTimes = true;
+            continue;
+        }
         if (i + 1 >= argc) Usage(("missing value after " + flag).c_str());
         const char* value = argv[++i];
         if (flag == "--type") {
@@ -135,6 +151,7 @@ Options Parse(int argc, char** argv) {
         else if (flag == "--log") o.log = value;
         else if (flag == "--fault-after") o.faultAfter = Number("--fault-after", value);
         else if (flag == "--late-ms") o.lateMs = Number("--late-ms", value);
+        else if (flag == "--coast") o.coast = Number("--coast", value);
         else if (flag == "--fault") {
             const std::string f = value;
             if (f == "silent") o.fault = Fault::Silent;
@@ -142,12 +159,14 @@ Options Parse(int argc, char** argv) {
             else if (f == "truncated") o.fault = Fault::Truncated;
             else if (f == "random") o.fault = Fault::Random;
             else if (f == "unplug") o.fault = Fault::Unplug;
-            else Usage("--fault must be silent, late, truncated, random or unplug");
+            else if (f == "stall") o.fault = Fault::Stall;
+            else if (f == "reversed") o.fault = Fault::Reversed;
+            else Usage("--fault must be silent, late, truncated, random, unplug, stall or reversed");
         }
         else Usage(("unknown flag " + flag).c_str());
     }
-    if (o.rate < 0 || o.pulses <= 0 || o.timeout < 0 || o.faultAfter < 0 || o.lateMs < 0)
-        Usage("rate, pulses, timeout and fault times must not be negative");
+    if (o.rate < 0 || o.pulses <= 0 || o.timeout < 0 || o.faultAfter < 0 || o.lateMs < 0 || o.coast < 0)
+        Usage("rate, pulses, timeout, coast and fault times must not be negative");
     if (o.az5 == o.az0 || o.el5 == o.el0) Usage("the analog ranges must not be empty");
     return o;
 }
@@ -156,16 +175,24 @@ class Box {
 public:
     explicit Box(const Options& o) : o_(o), az_(Wrap360(o.az)), el_(ClampEl(o.el)) {}
 
-    // Advance the antenna by dt seconds of motor time.
-    void Move(double dt) {
+    // Advance the antenna by dt seconds of motor time. A stalled box's
+    // motors run without moving anything; a motor that was stopped runs on
+    // for the coast time.
+    void Move(double dt, bool stalled, bool reversed) {
         const double step = o_.rate * dt;
-        if (azDir_ != 0) {
-            az_ = Wrap360(az_ + azDir_ * step);
+        const int sign = reversed ? -1 : 1;
+        const int az = azDir_ != 0 ? azDir_ : azCoast_ > 0 ? azLast_ : 0;
+        const int el = elDir_ != 0 ? elDir_ : elCoast_ > 0 ? elLast_ : 0;
+        azCoast_ = std::max(0.0, azCoast_ - dt);
+        elCoast_ = std::max(0.0, elCoast_ - dt);
+        if (stalled) return;
+        if (az != 0) {
+            az_ = Wrap360(az_ + sign * az * step);
             azTravel_ += step;
         }
-        if (elDir_ != 0) {
+        if (el != 0) {
             const double before = el_;
-            el_ = ClampEl(el_ + elDir_ * step);
+            el_ = ClampEl(el_ + sign * el * step);
             elTravel_ += std::fabs(el_ - before);
         }
     }
@@ -174,12 +201,12 @@ public:
     std::vector<unsigned char> Receive(unsigned char b) {
         std::vector<unsigned char> reply;
         switch (b) {
-            case 0x09: azDir_ = +1; break;
-            case 0x0A: azDir_ = -1; break;
-            case 0x08: azDir_ = 0; break;
-            case 0x12: elDir_ = +1; break;
-            case 0x11: elDir_ = -1; break;
-            case 0x10: elDir_ = 0; break;
+            case 0x09: Run(azDir_, azLast_, azCoast_, +1); break;
+            case 0x0A: Run(azDir_, azLast_, azCoast_, -1); break;
+            case 0x08: Stop(azDir_, azLast_, azCoast_); break;
+            case 0x12: Run(elDir_, elLast_, elCoast_, +1); break;
+            case 0x11: Run(elDir_, elLast_, elCoast_, -1); break;
+            case 0x10: Stop(elDir_, elLast_, elCoast_); break;
             default: break;
         }
         if (o_.type == BoxType::Digital && b == 0xE0) reply = DigitalReply();
@@ -192,6 +219,17 @@ public:
     }
 
 private:
+    static void Run(int& dir, int& last, double& coast, int to) {
+        dir = last = to;
+        coast = 0;
+    }
+    void Stop(int& dir, int& last, double& coast) const {
+        if (dir != 0) {
+            last = dir;
+            coast = o_.coast;
+        }
+        dir = 0;
+    }
     static double Wrap360(double a) {
         a = std::fmod(a, 360.0);
         return a < 0 ? a + 360.0 : a;
@@ -223,6 +261,8 @@ private:
     double az_, el_;
     double azTravel_ = 0, elTravel_ = 0;
     int azDir_ = 0, elDir_ = 0;
+    int azLast_ = 0, elLast_ = 0;        // the way each motor last ran
+    double azCoast_ = 0, elCoast_ = 0;   // seconds of run-on left
     unsigned char last_ = 0;
 };
 
@@ -301,7 +341,9 @@ int main(int argc, char** argv) {
         pollfd p{master, POLLIN, 0};
         const int ready = poll(&p, 1, 2);
         const auto now = Clock::now();
-        box.Move(std::chrono::duration<double>(now - last).count());
+        const bool motionFault = faultOn && (opt.fault == Fault::Stall || opt.fault == Fault::Reversed);
+        box.Move(std::chrono::duration<double>(now - last).count(), motionFault && opt.fault == Fault::Stall,
+                 motionFault && opt.fault == Fault::Reversed);
         last = now;
         const double elapsed = std::chrono::duration<double>(now - start).count();
         if (opt.timeout > 0 && elapsed >= opt.timeout) break;
@@ -326,6 +368,9 @@ int main(int argc, char** argv) {
             break;
         }
         for (ssize_t i = 0; i < n; ++i) {
+            // Motor commands carry the time they came, for the inhibit checks.
+            if (log && opt.logTimes && (buf[i] == 0x08 || buf[i] == 0x09 || buf[i] == 0x0A || (buf[i] >= 0x10 && buf[i] <= 0x12)))
+                std::fprintf(log, "time %.3f\n", elapsed);
             if (log) std::fprintf(log, "rx 0x%02X\n", buf[i]);
             auto reply = box.Receive(buf[i]);
             if (reply.empty()) continue;
