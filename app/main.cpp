@@ -97,12 +97,12 @@ int main(int argc, char** argv) {
     exitPort = &windows.ComScreen->ComPort1;
     std::atexit(StopMotorsAtExit);
 #endif
-    // The data folder's message comes first, inside the event loop (a signal
-    // while it shows still ends the program); the windows read their files
-    // after it.
+    // The windows first, then the data folder's message over the main window
+    // (messages never wait for an answer; a signal while one shows still ends
+    // the program); the windows read their files after it.
     QTimer::singleShot(0, &app, [&windows, &folderMessage, &start] {
-        if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
         windows.Start();
+        if (!folderMessage.empty()) korvo::Messages().Information(folderMessage);
         if (!start.importFile.isEmpty()) korvo::ImportAtStart(windows, start.importFile);
     });
     const int rc = app.exec();

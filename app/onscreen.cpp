@@ -21,12 +21,17 @@ void FitOnScreen(QWidget* w) {
     const QRect inner = w->geometry();
     const int extraW = frame.width() - inner.width();
     const int extraH = frame.height() - inner.height();
-    if (frame.width() > avail.width() || frame.height() > avail.height()) {
-        w->resize(std::min(inner.width(), avail.width() - extraW), std::min(inner.height(), avail.height() - extraH));
+    // A pixel's room at the far edges absorbs the rounding of fractional
+    // scale factors (1.25, 1.5), which can make a frame a pixel larger than
+    // its size in the program's units.
+    const int room = 1;
+    if (frame.width() > avail.width() - room || frame.height() > avail.height() - room) {
+        w->resize(std::min(inner.width(), avail.width() - room - extraW),
+                  std::min(inner.height(), avail.height() - room - extraH));
         frame = w->frameGeometry();
     }
-    const int x = std::clamp(frame.x(), avail.left(), std::max(avail.left(), avail.right() - frame.width() + 1));
-    const int y = std::clamp(frame.y(), avail.top(), std::max(avail.top(), avail.bottom() - frame.height() + 1));
+    const int x = std::clamp(frame.x(), avail.left(), std::max(avail.left(), avail.right() - frame.width() + 1 - room));
+    const int y = std::clamp(frame.y(), avail.top(), std::max(avail.top(), avail.bottom() - frame.height() + 1 - room));
     // The frame's corner, decorations included (a plain move() may place the client area).
     if ((x != frame.x() || y != frame.y()) && w->windowHandle()) w->windowHandle()->setFramePosition(QPoint(x, y));
 }

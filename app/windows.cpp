@@ -12,6 +12,7 @@
 #include "tracking/serialsetupwindow_rig.h"
 #endif
 #include "planning/stationdb.h"
+#include "widgets/screenfit.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -49,6 +50,20 @@ AppWindows::AppWindows() {
     AutoTrack = std::make_unique<TAutoTrack>();
     ComScreen = std::make_unique<TComScreen>(&AutoTrack->Drive);
     WireDoppler();
+#endif
+    // Every window keeps its arrangement and scrolls on a smaller screen (the
+    // auto-track window does so itself, keeping its stop commands in view).
+    for (QWidget* w : {static_cast<QWidget*>(General.get()), static_cast<QWidget*>(Form3.get()),
+                       static_cast<QWidget*>(Form2.get()), static_cast<QWidget*>(Form12.get()),
+                       static_cast<QWidget*>(Form5.get()), static_cast<QWidget*>(Form11.get())})
+        ScrollWhenSmall(w);
+#if HAVE_KORVO_SKY
+    for (QWidget* w : {static_cast<QWidget*>(Form7.get()), static_cast<QWidget*>(Form4.get()),
+                       static_cast<QWidget*>(Form9.get())})
+        ScrollWhenSmall(w);
+#endif
+#if HAVE_KORVO_TRACKING
+    ScrollWhenSmall(ComScreen.get());
 #endif
     Remote = std::make_unique<RemoteStation>(*this);
     Form3->RemoteChanged = [this] { return Remote->Apply(); };

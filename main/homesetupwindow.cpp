@@ -20,6 +20,8 @@
 #include "widgets/fieldedit.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
+#include "widgets/palette.h"
+#include "widgets/screenfit.h"
 
 namespace korvo {
 
@@ -31,10 +33,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Home Station Set Up"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 220, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetTint(this, QColor(192, 220, 192));  // money green
 
     // Degrees, minutes and seconds: what a field may hold is what the home
     // data loader takes, checked on the record as it would be saved.
@@ -44,7 +43,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
         // Only what an integer holds: the rest (a sign, 91°, 60') is the loader's to refuse.
         e->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         e->setFieldName(QString::fromLatin1(name));
-        e->setFixedWidth(44);
+        e->setFixedWidth(EditWide(e, QStringLiteral("-180")));
         e->setCheck([field](ext v) {
             return HomeChangeRefused([&](HomeDataRecord& r) { r.*field = int32_t(std::lround(double(v))); });
         });
@@ -54,7 +53,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     auto letter = [this](const char* letters, const char* what) {
         auto* e = new FieldEdit(this);
         e->setMaxLength(1);
-        e->setFixedWidth(28);
+        e->setFixedWidth(EditWide(e, QStringLiteral("W")));
         e->setAlignment(Qt::AlignCenter);
         e->setTextCheck(LetterCheck(QString::fromLatin1(letters), what));
         return e;
@@ -77,12 +76,12 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     PBNumEdit7->setRange(double(-MaxZoneHours), double(MaxZoneHours));
     PBNumEdit7->setFieldName(QStringLiteral("the UTC zone"));
     PBNumEdit7->setCheck([](ext v) { return HomeChangeRefused([v](HomeDataRecord& r) { r.UtcZone = v; }); });
-    PBNumEdit7->setFixedWidth(54);
+    PBNumEdit7->setFixedWidth(EditWide(PBNumEdit7, QStringLiteral("-23.50")));
     PBNumEdit8 = new NumEdit(this);
     PBNumEdit8->setDecimals(2);
     PBNumEdit8->setRange(0, 360);
     PBNumEdit8->setFieldName(QStringLiteral("the beam width"));
-    PBNumEdit8->setFixedWidth(60);
+    PBNumEdit8->setFixedWidth(EditWide(PBNumEdit8, QStringLiteral("360.00")));
 
     auto button = [this](const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
@@ -105,7 +104,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     ReceiverNoiseEdit->setDecimals(0);
     ReceiverNoiseEdit->setRange(0, static_cast<double>(MaxReceiverNoiseK));
     ReceiverNoiseEdit->setFieldName(QStringLiteral("the receiver noise temperature"));
-    ReceiverNoiseEdit->setFixedWidth(60);
+    ReceiverNoiseEdit->setFixedWidth(EditWide(ReceiverNoiseEdit, QStringLiteral("5000")));
     ReceiverNoiseEdit->setToolTip(QStringLiteral("Receiver noise temperature in kelvin, for the degradation figure"));
     RemoteButton = button(QStringLiteral("Remote Off"),
                           QStringLiteral("Serve the status page and API (RemoteListen in KORVOSettings.ini, "
@@ -115,7 +114,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     Panel6 = new QLabel(this);
     Panel6->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel6->setAlignment(Qt::AlignCenter);
-    Panel6->setMinimumWidth(90);
+    Panel6->setMinimumWidth(TextWide(Panel6, QStringLiteral("24000 MHz")) + 2 * Panel6->frameWidth() + 8);
     // No default button: Enter finishes a field and never saves.
     SaveData = new QPushButton(QStringLiteral("Save as Home Data"), this);
     SaveData->setAutoDefault(false);

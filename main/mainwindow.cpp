@@ -31,6 +31,8 @@
 #include "main/livetexts.h"
 #include "planning/stationdb.h"
 #include "widgets/grid.h"
+#include "widgets/palette.h"
+#include "widgets/screenfit.h"
 #include "widgets/screens.h"
 
 namespace korvo {
@@ -46,12 +48,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString Fixed(ext v, int width, int decimals) { return FixedText(v, width, decimals); }
 
-void SetFontColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    if (p.color(QPalette::WindowText) == c) return;
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
+// The colour a text is given (the source's, the transmit period's), readable
+// on the panel under the desktop's palette.
+void SetFontColour(QWidget* w, const QColor& c) { SetReadableText(w, c); }
 
 QLabel* Caption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -73,8 +72,20 @@ TPanel::TPanel(const QString& caption, QWidget* parent) : QLabel(caption, parent
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
-    setMinimumHeight(24);
 }
+
+void TPanel::setMinimumChars(int chars) {
+    minChars_ = chars;
+    updateGeometry();
+}
+
+QSize TPanel::minimumSizeHint() const {
+    const QFontMetrics fm = fontMetrics();
+    return QLabel::minimumSizeHint().expandedTo(
+        QSize(minChars_ * fm.averageCharWidth() + 2 * frameWidth(), fm.height() * 3 / 2 + 2 * frameWidth()));
+}
+
+QSize TPanel::sizeHint() const { return QLabel::sizeHint().expandedTo(minimumSizeHint()); }
 
 void TPanel::show(const QString& text) {
     if (this->text() != text) setText(text);
@@ -123,10 +134,7 @@ TGeneral::~TGeneral() {
 void TGeneral::BuildUi() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    QPalette pal = central->palette();
-    pal.setColor(QPalette::Window, MoneyGreen);
-    central->setPalette(pal);
-    central->setAutoFillBackground(true);
+    SetTint(central, MoneyGreen);
 
     QFont big = font();
     big.setPointSize(big.pointSize() + 5);
@@ -135,10 +143,10 @@ void TGeneral::BuildUi() {
     medium.setPointSize(medium.pointSize() + 2);
     medium.setBold(true);
 
-    auto panel = [&](const QString& caption, const QFont& f, int minWidth = 0) {
+    auto panel = [&](const QString& caption, const QFont& f, int minChars = 0) {
         auto* p = new TPanel(caption, central);
         p->setFont(f);
-        if (minWidth) p->setMinimumWidth(minWidth);
+        p->setMinimumChars(minChars);
         return p;
     };
     auto label = [&](const QString& text) { return Caption(text, central); };
@@ -146,19 +154,19 @@ void TGeneral::BuildUi() {
     // ---- home column
     auto* home = new QGroupBox(tr("Home"), central);
     auto* hl = new QGridLayout(home);
-    Panel32 = panel(QStringLiteral("Call Sign"), medium, 150);
-    Panel36 = panel(QStringLiteral("Location"), medium, 150);
+    Panel32 = panel(QStringLiteral("Call Sign"), medium, 12);
+    Panel36 = panel(QStringLiteral("Location"), medium, 12);
     Label4 = label(QString());
-    Panel1 = panel(QString(), big, 150);
+    Panel1 = panel(QString(), big, 12);
     Label12 = label(QString());
-    Panel8 = panel(QString(), big, 150);
+    Panel8 = panel(QString(), big, 12);
     Panel9 = panel(QString(), font());
     Label15 = label(QString());
     Label15->setFont(medium);
     Label2 = label(QStringLiteral("Home Azimuth"));
-    Panel19 = panel(QString(), big, 120);
+    Panel19 = panel(QString(), big, 9);
     Label10 = label(QStringLiteral("Home Elevation"));
-    Panel31 = panel(QString(), big, 120);
+    Panel31 = panel(QString(), big, 9);
     int r = 0;
     hl->addWidget(Panel32, r++, 0, 1, 2);
     hl->addWidget(Panel36, r++, 0, 1, 2);
@@ -177,14 +185,13 @@ void TGeneral::BuildUi() {
     // ---- middle column: source, band, path figures
     auto* mid = new QGroupBox(tr("EME Path"), central);
     auto* ml = new QGridLayout(mid);
-    Panel33 = panel(QStringLiteral("Source"), big, 200);
+    Panel33 = panel(QStringLiteral("Source"), big, 14);
     FUp = new QPushButton(QStringLiteral("▲"), central);
     FUp->setToolTip(QStringLiteral("Increase Frequency"));
     FDown = new QPushButton(QStringLiteral("▼"), central);
     FDown->setToolTip(QStringLiteral("Decrease Frequency"));
-    FUp->setFixedWidth(36);
-    FDown->setFixedWidth(36);
-    Panel30 = panel(QString(), medium, 130);
+    for (QPushButton* b : {FUp, FDown}) b->setFixedWidth(TextWide(b, QStringLiteral("▲")) + CharsWide(b, 3));
+    Panel30 = panel(QString(), medium, 10);
     EphemerisLabel = label(QString());
     auto* band = new QHBoxLayout;
     band->addWidget(FDown);
@@ -213,14 +220,14 @@ void TGeneral::BuildUi() {
     Label13 = new QLabel(QStringLiteral("Spatial Off-Set"), Panel13);
     Panel21 = new TPanel(QString(), Panel13);
     Panel21->setFont(big);
-    Panel21->setMinimumWidth(90);
+    Panel21->setMinimumChars(5);
     Panel21->setToolTip(QStringLiteral(
         "Spatial Off-Set between Stations Selected in Clock wise degrees (viewed from rear of antennae)"));
     sl->addWidget(Label13);
     sl->addWidget(Panel21, 1);
     MnrPanel = new TPanel(QString(), Panel13);
     MnrPanel->setFont(medium);
-    MnrPanel->setMinimumWidth(110);
+    MnrPanel->setMinimumChars(9);
     MnrPanel->setToolTip(QStringLiteral("Polarisation mismatch loss of the spatial off-set"));
     sl->addWidget(MnrPanel, 1);
 
@@ -266,15 +273,15 @@ void TGeneral::BuildUi() {
     // ---- DX column
     auto* dx = new QGroupBox(tr("DX"), central);
     auto* xl = new QGridLayout(dx);
-    Panel6 = panel(QStringLiteral("Call Sign"), medium, 150);
-    Panel25 = panel(QStringLiteral("Location"), medium, 150);
+    Panel6 = panel(QStringLiteral("Call Sign"), medium, 12);
+    Panel25 = panel(QStringLiteral("Location"), medium, 12);
     Label1 = label(QStringLiteral("Dx Local Time"));
     Label6 = label(QString());
-    Panel7 = panel(QString(), big, 150);
+    Panel7 = panel(QString(), big, 12);
     Label11 = label(QStringLiteral("DX Azimuth"));
-    Panel24 = panel(QString(), big, 120);
+    Panel24 = panel(QString(), big, 9);
     Label7 = label(QStringLiteral("DX Elevation"));
-    Panel2 = panel(QString(), big, 120);
+    Panel2 = panel(QString(), big, 9);
     Panel44 = new QPushButton(QStringLiteral("Clear Dx"), central);
     Panel44->setToolTip(QStringLiteral("Clear Dx Station"));
     r = 0;
@@ -299,8 +306,8 @@ void TGeneral::BuildUi() {
     pg2_ = new GridView(central);
     pg2_->setGridModel(new StationModel(this));
     SetupStationGrid(*pg2_);
-    pg2_->horizontalHeader()->setDefaultSectionSize(86);
-    pg2_->setMinimumHeight(180);
+    pg2_->horizontalHeader()->setDefaultSectionSize(CharsWide(pg2_, 12));
+    pg2_->setMinimumHeight(LineHigh(pg2_, 10));
     DXSelect = new QPushButton(QStringLiteral("Make DX selection"), central);
     DXSelect->setToolTip(QStringLiteral("Select from Data Base"));
     HOMESelect = new QPushButton(QStringLiteral("Make HOME selection"), central);
@@ -377,6 +384,7 @@ void TGeneral::BuildMenu() {
     QMenu* version = bar->addMenu(QStringLiteral("Version"));
     // The version the programs print with --version (set by main()).
     Version1 = version->addAction(QCoreApplication::applicationVersion());
+    AddHelpMenu(bar, this);
 }
 
 GridModel* TGeneral::PG2Model() const { return pg2_->gridModel(); }

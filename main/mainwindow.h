@@ -30,12 +30,22 @@ class TPanel : public QLabel {
 public:
     explicit TPanel(const QString& caption = QString(), QWidget* parent = nullptr);
     void show(const QString& text);
+    // At least this many average characters of the panel's own font wide,
+    // whatever it shows now (live figures change their width).
+    void setMinimumChars(int chars);
+    // Sizes follow the font: room for the text, and a little more height
+    // than one line, never a fixed number of pixels.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    int minChars_ = 0;
 };
 
 class TGeneral : public QMainWindow {

@@ -15,6 +15,7 @@
 #include "widgets/fieldedit.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
+#include "widgets/screenfit.h"
 
 namespace korvo {
 
@@ -26,7 +27,7 @@ NumEdit* DmsEdit(QWidget* parent, const char* name) {
     auto* e = new NumEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setRange(0, 1e9);  // the hemisphere letter carries the sign
-    e->setFixedWidth(48);
+    e->setFixedWidth(EditWide(e, QStringLiteral("180.00")));
     return e;
 }
 
@@ -36,7 +37,7 @@ FieldEdit* LetterEdit(QWidget* parent, const char* name, const char* letters, co
     e->setObjectName(QLatin1String(name));
     e->setTextCheck(LetterCheck(QString::fromLatin1(letters), what));
     e->setMaxLength(1);
-    e->setFixedWidth(28);
+    e->setFixedWidth(EditWide(e, QStringLiteral("W")));
     e->setAlignment(Qt::AlignCenter);
     return e;
 }
@@ -73,7 +74,7 @@ QFrame* StationFrame(QWidget* parent, const char* name, TRgb colour, QWidget* ti
     c.LonLetter = LetterEdit(frame, names[7], "EW", "longitude");
     c.Grid = new FieldEdit(frame);
     c.Grid->setObjectName(QLatin1String(names[8]));
-    c.Grid->setFixedWidth(80);
+    c.Grid->setFixedWidth(EditWide(c.Grid, QStringLiteral("MM00MM")));
     auto* grid = new QGridLayout(frame);
     grid->addWidget(title, 0, 0, 1, 5);
     grid->addWidget(station, 1, 0, 1, 5);
@@ -161,7 +162,7 @@ void TForm11::BuildUi() {
     Panel22->setObjectName(QStringLiteral("Panel22"));
     for (TextPanel* p : {Panel20, Panel22}) {
         p->setColours(Qt::white);
-        p->setMinimumWidth(90);
+        p->setMinimumWidth(TextWide(p, QStringLiteral("00000.0 km")) + 2 * p->frameWidth() + 8);
     }
     Panel61 = new QPushButton(panel14);
     Panel61->setObjectName(QStringLiteral("Panel61"));

@@ -1,6 +1,9 @@
 #include "planning/panels.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+
+#include "widgets/palette.h"
 
 namespace korvo {
 
@@ -12,13 +15,14 @@ TextPanel::TextPanel(QWidget* parent, const QString& text, Qt::Alignment align) 
 
 void TextPanel::setColours(const QColor& background, const QColor& font) {
     QPalette p = palette();
-    if (background.isValid()) {
-        p.setColor(QPalette::Window, background);
+    const QColor back = Themed(background, QApplication::palette());
+    if (back.isValid()) {
+        p.setColor(QPalette::Window, back);
         setAutoFillBackground(true);
     } else {
         setAutoFillBackground(false);
     }
-    p.setColor(QPalette::WindowText, font);
+    p.setColor(QPalette::WindowText, ReadableText(font, back.isValid() ? back : BackgroundOf(parentWidget())));
     setPalette(p);
 }
 
@@ -28,8 +32,9 @@ QFrame* ColourFrame(QWidget* parent, const QString& name, const QColor& backgrou
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
     f->setAutoFillBackground(true);
     QPalette p = f->palette();
-    p.setColor(QPalette::Window, background);
-    p.setColor(QPalette::WindowText, Qt::black);
+    const QColor back = Themed(background, QApplication::palette());
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::WindowText, ReadableText(Qt::black, back));
     f->setPalette(p);
     return f;
 }
@@ -39,9 +44,10 @@ QPushButton* PanelButton(QWidget* parent, const QString& name, const QString& ca
     b->setObjectName(name);
     b->setFlat(true);
     b->setAutoFillBackground(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: 1px solid #404040; "
+    const QColor back = Themed(background, QApplication::palette());
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid #404040; "
                                     "padding: 3px 6px; } QPushButton:pressed { border-style: inset; }")
-                         .arg(background.name()));
+                         .arg(back.name(), ReadableText(Qt::black, back).name()));
     return b;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "planning/panels.h"
+#include "widgets/palette.h"
 
 namespace korvo {
 
@@ -68,6 +69,16 @@ QColor PlanTableModel::backgroundColor(int col, int row) const {
     return ToQColor(s->Background);
 }
 
+QVariant PlanTableModel::ShownFontColor(int col, int row) const {
+    // On screen the text must read on its cell under the desktop's palette
+    // (a print keeps the listing's own colours).
+    const QColor font = fontColor(col, row), back = backgroundColor(col, row);
+    if (!font.isValid() && !back.isValid()) return QVariant();
+    const QPalette pal = QApplication::palette();
+    return ReadableText(font.isValid() ? font : pal.color(QPalette::Text),
+                        back.isValid() ? back : pal.color(QPalette::Base));
+}
+
 Qt::Alignment PlanTableModel::alignment(int col, int row) const {
     const TCellStyle* s = style(col, row);
     if (!s) return Qt::AlignCenter;
@@ -87,10 +98,7 @@ QVariant PlanTableModel::data(const QModelIndex& index, int role) const {
     const int col = index.column(), row = index.row();
     switch (role) {
         case Qt::DisplayRole: return cell(col, row);
-        case Qt::ForegroundRole: {
-            const QColor c = fontColor(col, row);
-            return c.isValid() ? QVariant(c) : QVariant();
-        }
+        case Qt::ForegroundRole: return ShownFontColor(col, row);
         case Qt::BackgroundRole: {
             const QColor c = backgroundColor(col, row);
             return c.isValid() ? QVariant(c) : QVariant();
@@ -104,10 +112,7 @@ QVariant PlanTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal) return QVariant();
     switch (role) {
         case Qt::DisplayRole: return cell(section, 0);
-        case Qt::ForegroundRole: {
-            const QColor c = fontColor(section, 0);
-            return c.isValid() ? QVariant(c) : QVariant();
-        }
+        case Qt::ForegroundRole: return ShownFontColor(section, 0);
         case Qt::BackgroundRole: {
             const QColor c = backgroundColor(section, 0);
             return c.isValid() ? QVariant(c) : QVariant();

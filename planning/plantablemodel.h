@@ -29,6 +29,7 @@ public:
     // ---- cells in table coordinates (row 0 the titles); outside reads empty
     QString cell(int col, int row) const;
     QColor fontColor(int col, int row) const;        // invalid: the default (black)
+    QVariant ShownFontColor(int col, int row) const;  // the text colour on screen, readable on its cell
     QColor backgroundColor(int col, int row) const;  // invalid: the default
     Qt::Alignment alignment(int col, int row) const;
     int fixedRows() const { return 1; }

@@ -11,6 +11,7 @@
 #include "core/updatenow.h"
 #include "planning/stationdb.h"
 #include "widgets/screens.h"
+#include "widgets/screenfit.h"
 
 namespace korvo {
 
@@ -33,7 +34,8 @@ TForm5::TForm5(QWidget* parent, const QString& dataFolder, StationModel* station
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), DataFolder(dataFolder) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("KORVO Data Base"));
-    setFixedSize(358, 565);
+    // A narrow window of the table, sized by its font; it scrolls on a small screen.
+    resize(CharsWide(this, 50), LineHigh(this, 34));
 
     Strip = new QWidget(this);
     Strip->setObjectName(QStringLiteral("Strip"));

@@ -1,6 +1,7 @@
 // The "Background Sky Temperature" window (TForm7): the sky map.
 #include "sky/skymapwindow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include "sky/updateplanet.h"
 #include "sky/userpositionwindow.h"
 #include "widgets/screens.h"
+#include "widgets/palette.h"
 
 namespace korvo {
 
@@ -62,11 +64,17 @@ bool LabelledByHotSpot(int32_t code) {
     return code == 4 || code == 7 || code == 8 || code == 11 || code == 12 || code == 13;
 }
 
-void SetBackground(QWidget* w, const QColor& c) {
+// A panel's tint (red while the time is not the clock's), with its text
+// readable on it under the desktop's palette.
+void SetBackground(QWidget* w, const QColor& tint) {
+    const QColor c = Themed(tint, QApplication::palette());
     QPalette p = w->palette();
     if (p.color(QPalette::Window) == c && p.color(QPalette::Button) == c) return;
     p.setColor(QPalette::Window, c);
     p.setColor(QPalette::Button, c);
+    const QColor text = ReadableText(QApplication::palette().color(QPalette::WindowText), c);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::ButtonText, text);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -167,10 +175,7 @@ TForm7::~TForm7() {
 
 void TForm7::BuildUi() {
     setFocusPolicy(Qt::StrongFocus);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MoneyGreen);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetTint(this, MoneyGreen);
 
     SkyNoise = new TSkyPicture(this);
     connect(SkyNoise, &TSkyPicture::mouseMoved, this, &TForm7::SkyNoiseMouseMove);

@@ -1,6 +1,7 @@
 // The "Tracking Sources" window (TForm9): every trackable object.
 #include "sky/sourceswindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +19,8 @@
 #include "sky/userpositionwindow.h"
 #include "widgets/grid.h"
 #include "widgets/screens.h"
+#include "widgets/screenfit.h"
+#include "widgets/palette.h"
 
 namespace korvo {
 
@@ -81,10 +84,7 @@ TForm9::~TForm9() {
 }
 
 void TForm9::BuildUi() {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MoneyGreen);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetTint(this, MoneyGreen);
 
     ProfGrid1 = new GridView(this);
     Grid = ProfGrid1->gridModel();
@@ -104,7 +104,7 @@ void TForm9::BuildUi() {
     ProfGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ProfGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     QPalette gp = ProfGrid1->palette();
-    gp.setColor(QPalette::Base, MoneyGreen);
+    gp.setColor(QPalette::Base, Themed(MoneyGreen, QApplication::palette()));
     ProfGrid1->setPalette(gp);
     ProfGrid1->setMinimumSize(gridWidth + 6, Rows * 18 + 6);
     ProfGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -113,13 +113,14 @@ void TForm9::BuildUi() {
     Panel4 = new TPanel(QStringLiteral("UTC DATE"), this);
     Panel3 = new TPanel(QStringLiteral("0000:00"), this);
     for (TPanel* p : {Panel4, Panel3}) {
-        p->setMinimumWidth(320);
+        // Room for the longest date, so the panels keep their width as the clock runs.
+        p->setMinimumWidth(TextWide(p, QStringLiteral("Local ... Wed 30 September 2026 ... 2359:59")) + 2 * p->frameWidth() + 12);
         p->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         p->setIndent(6);
     }
     SpeedButton2 = new QPushButton(QStringLiteral("Decimal Hours selected"), this);
     SpeedButton2->setToolTip(QStringLiteral("Select Decimal or Deg/Min/Sec"));
-    SpeedButton2->setMinimumWidth(170);
+    SpeedButton2->setMinimumWidth(TextWide(SpeedButton2, QStringLiteral("Decimal Hours selected")) + CharsWide(SpeedButton2, 4));
     Button1 = new QPushButton(this);
     Button1->setFixedSize(15, 15);
     Button1->setToolTip(QStringLiteral("Select Distance as kMs or AU"));

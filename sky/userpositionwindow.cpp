@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "widgets/numedit.h"
 #include "widgets/screens.h"
+#include "widgets/palette.h"
 
 namespace korvo {
 
@@ -41,10 +42,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Window) {
 TForm4::~TForm4() { Screens().ShowUserRaDec = nullptr; }
 
 void TForm4::BuildUi() {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(166, 202, 240));  // sky blue
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetTint(this, QColor(166, 202, 240));  // sky blue
 
     auto edit = [this](void (TForm4::*handler)()) {
         auto* e = new NumEdit(this);

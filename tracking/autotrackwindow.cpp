@@ -666,7 +666,7 @@ void TAutoTrack::DrawState() {
     auto lineColour = [](LineLabel l) {
         return l == LineLabel::Red ? QColor(Qt::red) : l == LineLabel::Green ? QColor(0, 128, 0) : QColor(Qt::black);
     };
-    SetColours(Label27, lineColour(s.AzLineLabel), QColor(192, 220, 192));
+    SetColours(Label27, lineColour(s.AzLineLabel), QColor(192, 220, 192));  // money green, themed
     SetColours(Label28, lineColour(s.ElLineLabel), QColor(192, 220, 192));
     // Offsets.
     const TTrackerSettings& t = korvo::Tracker;

@@ -129,6 +129,7 @@ public:
     QToolButton *SpeedButton3, *SpeedButton5, *SpeedButton2, *SpeedButton4, *SpeedButton1;
     QPushButton *StopMotors, *IndEqualSource, *Exit, *SaveData, *FUp, *FDown;
     TClickPanel *AutoControl, *Parking, *Move, *Panel44, *Panel45;
+    QLabel* StopKeysHint;  // says which keys stop the motors
     TPanel *Panel23, *Panel27, *Panel3, *PortStatus;
     QLabel *CWEndStop, *CCWEndStop, *UpEndStop, *DownEndStop;
     TPanel *Panel53, *Panel54;

@@ -2,6 +2,7 @@
 // share (its layout and its behaviour).
 #pragma once
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QColor>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 
 #include "main/livetexts.h"
 #include "widgets/numedit.h"
+#include "widgets/palette.h"
 
 namespace korvo::look {
 
@@ -25,11 +27,15 @@ inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 inline QString Fixed(ext v, int width, int decimals) { return FixedText(v, width, decimals); }
 
+// Text on a background (the panel face by default), both readable under the
+// desktop's palette: a light tint turns dark under a dark palette, and a text
+// colour that would not read on its background gives way to black or white.
 inline void SetColours(QWidget* w, const QColor& text, const QColor& back = QColor()) {
     QPalette p = w->palette();
-    const QColor bg = back.isValid() ? back : Face;
-    if (p.color(QPalette::WindowText) == text && p.color(QPalette::Window) == bg) return;
-    p.setColor(QPalette::WindowText, text);
+    const QColor bg = Themed(back.isValid() ? back : Face, QApplication::palette());
+    const QColor fg = ReadableText(text, bg);
+    if (p.color(QPalette::WindowText) == fg && p.color(QPalette::Window) == bg) return;
+    p.setColor(QPalette::WindowText, fg);
     p.setColor(QPalette::Window, bg);
     w->setPalette(p);
 }

@@ -1,16 +1,39 @@
 // The auto-track window's controls, their layout and their connections.
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "tracking/autotrackwindow.h"
 #include "tracking/autotrackwindow_look.h"
+#include "widgets/messagebox.h"
+#include "widgets/screenfit.h"
 
 namespace korvo {
 
 using namespace look;
+
+namespace {
+
+// A numeric field has no use for a space: there, too, Space stops the motors.
+class SpaceIsStop : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) {
+            e->ignore();  // not the field's: the window's shortcut takes it
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+}  // namespace
 
 QIcon TAutoTrack::Glyph(const QString& file, int direction, bool on) {
     QPixmap pm(file);
@@ -34,8 +57,7 @@ QIcon TAutoTrack::Glyph(const QString& file, int direction, bool on) {
 void TAutoTrack::BuildUi() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    central->setAutoFillBackground(true);
-    SetColours(central, Qt::black, QColor(192, 220, 192));
+    SetTint(central, QColor(192, 220, 192));  // money green
     central->installEventFilter(this);
 
     QFont big = font();
@@ -45,10 +67,10 @@ void TAutoTrack::BuildUi() {
     medium.setPointSize(medium.pointSize() + 1);
     medium.setBold(true);
 
-    auto panel = [](const QString& caption, QWidget* parent, const QFont* f = nullptr, int minWidth = 0) {
+    auto panel = [](const QString& caption, QWidget* parent, const QFont* f = nullptr, int minChars = 0) {
         auto* p = new TPanel(caption, parent);
         if (f) p->setFont(*f);
-        if (minWidth) p->setMinimumWidth(minWidth);
+        p->setMinimumChars(minChars);
         return p;
     };
     auto label = [](const QString& text, QWidget* parent) {
@@ -77,8 +99,8 @@ void TAutoTrack::BuildUi() {
     }
     Label9 = label9;
     Label16 = label16;
-    Panel11 = panel(QString(), Panel42, &big, 130);
-    Panel16 = panel(QString(), Panel42, &big, 130);
+    Panel11 = panel(QString(), Panel42, &big, 10);
+    Panel16 = panel(QString(), Panel42, &big, 10);
     Az = label(QString(), Panel42);
     El = label(QString(), Panel42);
     SpeedButton5 = arrow(Panel42, 1);
@@ -148,7 +170,7 @@ void TAutoTrack::BuildUi() {
     // Commands under the antenna.
     AutoControl = new TClickPanel(QStringLiteral("Auto Track is Off"), central);
     AutoControl->setFont(medium);
-    AutoControl->setMinimumHeight(34);
+    AutoControl->setMinimumHeight(LineHigh(AutoControl, 2));
     AutoControl->setToolTip(QStringLiteral("Click to switch Auto Tracking"));
     StopMotors = new QPushButton(QStringLiteral("Stop Motors"), central);
     Parking = new TClickPanel(QStringLiteral("Park"), central);
@@ -175,13 +197,12 @@ void TAutoTrack::BuildUi() {
     Panel43 = new QGroupBox(QStringLiteral("Source"), central);
     Panel43->installEventFilter(this);
     auto* sl = new QGridLayout(Panel43);
-    Panel33 = panel(QStringLiteral("Source"), Panel43, &big, 180);
+    Panel33 = panel(QStringLiteral("Source"), Panel43, &big, 13);
     FDown = new QPushButton(QStringLiteral("▼"), Panel43);
     FUp = new QPushButton(QStringLiteral("▲"), Panel43);
     FDown->setToolTip(QStringLiteral("Decrease Frequency"));
     FUp->setToolTip(QStringLiteral("Increase Frequency"));
-    FDown->setFixedWidth(32);
-    FUp->setFixedWidth(32);
+    for (QPushButton* b : {FDown, FUp}) b->setFixedWidth(TextWide(b, QStringLiteral("▲")) + CharsWide(b, 3));
     Panel30 = panel(QString(), Panel43, &medium);
     auto* band = new QHBoxLayout;
     band->addWidget(FDown);
@@ -196,8 +217,8 @@ void TAutoTrack::BuildUi() {
     Panel9 = panel(QString(), Panel43);
     Label15 = label(QString(), Panel43);
     Label15->setFont(medium);
-    Panel19 = panel(QString(), Panel43, &big, 110);
-    Panel31 = panel(QString(), Panel43, &big, 110);
+    Panel19 = panel(QString(), Panel43, &big, 8);
+    Panel31 = panel(QString(), Panel43, &big, 8);
     Panel41 = panel(QString(), Panel43, &medium);
     Panel40 = panel(QString(), Panel43, &medium);
     Panel21 = panel(QString(), Panel43, &medium);
@@ -414,6 +435,21 @@ void TAutoTrack::BuildUi() {
     outer->addWidget(Panel43, 1);
     outer->addWidget(Panel49, 0);
 
+    // Space and Esc stop the motors wherever the keyboard is in this window,
+    // and the window says so beside the button. The row of these commands
+    // stays in view at every size.
+    StopMotors->setToolTip(QStringLiteral("Stop both motors (Space or Esc)"));
+    StopKeysHint = new QLabel(QStringLiteral("Space or Esc: Stop Motors"), central);
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, &TAutoTrack::StopMotorsClick);
+    }
+    auto* spaceIsStop = new SpaceIsStop(this);
+    for (NumEdit* field : findChildren<NumEdit*>()) field->installEventFilter(spaceIsStop);
+    Exit->setToolTip(QStringLiteral("Close the auto-track window and return to the main window"));
+    SetNeverBlocked(this);  // no message box ever keeps Stop Motors from answering
+    ScrollWhenSmall(this, {AutoControl, StopMotors, StopKeysHint, Exit});
+
     // ---- wiring
     connect(AutoControl, &TClickPanel::clicked, this, &TAutoTrack::AutoClick);
     connect(StopMotors, &QPushButton::clicked, this, &TAutoTrack::StopMotorsClick);
@@ -487,6 +523,7 @@ void TAutoTrack::BuildMenu() {
     Calculator1 = menu_.Add(bar, W::DistanceCalculator, this, &TAutoTrack::Calculator1Click);
     HomeData1 = menu_.Add(bar, W::HomeSetup, this, &TAutoTrack::HomeData1Click);
     ComPortSetup1 = menu_.Add(bar, W::ComPortSetup, this, &TAutoTrack::ComPortSetup1Click);
+    AddHelpMenu(bar, this);
 }
 
 }  // namespace korvo

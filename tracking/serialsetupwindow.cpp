@@ -77,7 +77,6 @@ TComScreen::TComScreen(RotatorDrive* drive, QWidget* parent) : QDialog(parent) {
     for (int n = 1; n <= 4; ++n) {
         auto* b = new QRadioButton(QStringLiteral("Com%1").arg(n), ports);
         b->setAutoExclusive(false);
-        b->setMinimumWidth(260);
         PortButtons[n - 1] = b;
         pl->addWidget(b);
     }

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <algorithm>
 
+#include "widgets/palette.h"
+
 namespace korvo {
 
 // ======================================================================= model
@@ -235,8 +237,19 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole:
             // Only a multi-line cell hides part of its text.
             return c->text.contains(QLatin1Char('\n')) ? QVariant(c->text) : QVariant();
-        case Qt::ForegroundRole:
-            return c->font.isValid() ? QVariant(c->font) : QVariant();
+        case Qt::ForegroundRole: {
+            // Readable on the cell under any desktop palette: a title cell in
+            // the palette's button colours, a coloured cell's text in the
+            // colour given unless it cannot be read there.
+            const QPalette pal = QApplication::palette();
+            const bool fixed = index.column() < fixedCols_ || index.row() < fixedRows_;
+            if (!c->font.isValid() && !c->background.isValid())
+                return fixed ? QVariant(pal.color(QPalette::ButtonText)) : QVariant();
+            const QColor back = c->background.isValid() ? c->background
+                                                        : pal.color(fixed ? QPalette::Button : QPalette::Base);
+            const QColor text = c->font.isValid() ? c->font : pal.color(fixed ? QPalette::ButtonText : QPalette::Text);
+            return ReadableText(text, back);
+        }
         case Qt::BackgroundRole:
             if (c->background.isValid()) return c->background;
             if (index.column() < fixedCols_ || index.row() < fixedRows_)

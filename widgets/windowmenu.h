@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <vector>
 
@@ -48,5 +49,18 @@ private:
     MenuWindow own_;
     std::vector<Entry> entries_;
 };
+
+// The keys the windows answer to, as the Help menu and the user guide list
+// them: where, which keys, what they do.
+struct KeyboardShortcut {
+    const char* Where;
+    const char* Keys;
+    const char* Does;
+};
+const std::vector<KeyboardShortcut>& KeyboardShortcuts();
+
+// Adds "Help" with "Keyboard Shortcuts" to the bar; the list opens beside
+// `window` and leaves every window usable.
+QMenu* AddHelpMenu(QMenuBar* bar, QWidget* window);
 
 }  // namespace korvo

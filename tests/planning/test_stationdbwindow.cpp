@@ -90,7 +90,8 @@ protected:
 TEST_F(DataBaseWindow, CreationLoadsTheDataBase) {
     TForm5& f = Open();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("KORVO Data Base"));
-    EXPECT_EQ(f.size(), QSize(358, 565));
+    // Sized by its font, not fixed: it can be made smaller on a small screen.
+    EXPECT_NE(f.minimumSize(), f.maximumSize());
     EXPECT_EQ(f.PG1->gridModel()->rowCount(), 450);
     EXPECT_EQ(f.PG1->gridModel()->colCount(), 12);
     EXPECT_EQ(f.PG1->currentCol(), 0);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include "qapp_main.h"
 #include "widgets/screens.h"
@@ -79,4 +81,32 @@ TEST_F(MenuFixture, EntriesKeepTheOrderTheyWereAddedInAndTheWindowsOwnStaysOn) {
     QStringList captions;
     for (QAction* a : w.menuBar()->actions()) captions << a->text();
     EXPECT_EQ(captions, (QStringList{"Main", "AutoTrack", "Planner", "Distance Calculator"}));
+}
+
+TEST(HelpMenu, ListsTheKeyboardShortcutsWithoutBlockingTheWindow) {
+    QMainWindow w;
+    QMenu* help = korvo::AddHelpMenu(w.menuBar(), &w);
+    w.show();
+    ASSERT_EQ(help->title(), QStringLiteral("Help"));
+    ASSERT_EQ(help->actions().size(), 1);
+    EXPECT_EQ(help->actions().first()->text(), QStringLiteral("Keyboard Shortcuts"));
+    help->actions().first()->trigger();
+    auto* box = w.findChild<QMessageBox*>(QStringLiteral("KeyboardShortcuts"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_NE(box->text().indexOf(QStringLiteral("Space or Esc")), -1);
+    EXPECT_NE(box->text().indexOf(QStringLiteral("Stop Motors")), -1);
+    box->close();
+}
+
+TEST(HelpMenu, TheUserGuideListsTheSameShortcuts) {
+    QFile readme(QStringLiteral(KORVO_DATA_DIR "/../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(readme.readAll());
+    for (const korvo::KeyboardShortcut& k : korvo::KeyboardShortcuts()) {
+        const QString row = QStringLiteral("| %1 | %2 | %3 |").arg(QString::fromUtf8(k.Where), QString::fromUtf8(k.Keys),
+                                                                  QString::fromUtf8(k.Does));
+        EXPECT_TRUE(guide.contains(row)) << row.toStdString();
+    }
 }

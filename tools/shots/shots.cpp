@@ -1,5 +1,6 @@
-// korvo-shots OUT_DIR: drives the program's windows to a fixed instant with the
-// shipped sample data and saves a picture of each, as the README shows them.
+// korvo-shots OUT_DIR [SUFFIX]: drives the program's windows to a fixed instant
+// with the shipped sample data and saves a picture of each, as the README
+// shows them; SUFFIX goes before ".png" (pictures at another scale factor).
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -44,10 +45,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVO EME Auto Track"));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: korvo-shots OUT_DIR\n");
+        std::fprintf(stderr, "usage: korvo-shots OUT_DIR [SUFFIX]\n");
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
     const fs::path work = fs::temp_directory_path() / ("korvo-shots-" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -75,10 +77,10 @@ int main(int argc, char** argv) {
         g.PG2()->setCurrentCell(0, 13);  // Toronto
         g.DXSelectClick();
         Settle(500);
-        failures += !Save(&g, out + QStringLiteral("/main-window.png"));
+        failures += !Save(&g, out + QStringLiteral("/main-window") + suffix + QStringLiteral(".png"));
         Call(Screens().ShowHomeSetup);
         Settle(300);
-        failures += !Save(windows.Form3.get(), out + QStringLiteral("/home-setup.png"));
+        failures += !Save(windows.Form3.get(), out + QStringLiteral("/home-setup") + suffix + QStringLiteral(".png"));
         // The planner: three days from the fixed instant with the DX station.
         g.Planner1Click();
         Settle(300);
@@ -87,39 +89,39 @@ int main(int argc, char** argv) {
         windows.Form12->Calculate1Click();
         while (windows.Form12->Busy()) Settle(20);  // the listing runs on a worker thread
         Settle(300);
-        failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner.png"));
+        failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner") + suffix + QStringLiteral(".png"));
         // Its message lies over the date panel; no button moves.
         const QDate end = windows.Form12->DateTimePicker2->date();
         windows.Form12->DateTimePicker2->setDate(windows.Form12->DateTimePicker1->date().addDays(-1));
         Settle(200);
-        failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner-message.png"));
+        failures += !Save(windows.Form12.get(), out + QStringLiteral("/planner-message") + suffix + QStringLiteral(".png"));
         windows.Form12->DateTimePicker2->setDate(end);
         windows.Form12->CloseClick();
         g.Spatialoffset1Click();
         Settle(800);
-        failures += !Save(windows.Form2.get(), out + QStringLiteral("/global-spatial.png"));
+        failures += !Save(windows.Form2.get(), out + QStringLiteral("/global-spatial") + suffix + QStringLiteral(".png"));
         windows.Form2->CloseButtonClick();
         g.DistanceCalculator1Click();
         Settle(300);
-        failures += !Save(windows.Form11.get(), out + QStringLiteral("/distance-calculator.png"));
+        failures += !Save(windows.Form11.get(), out + QStringLiteral("/distance-calculator") + suffix + QStringLiteral(".png"));
         windows.Form11->CloseButtonClick();
         // The data base window: the same table as the main window's grid.
         Call(Screens().ShowDataBase);
         windows.Form5->PG1->setCurrentCell(0, 4);
         Settle(300);
-        failures += !Save(windows.Form5.get(), out + QStringLiteral("/data-base.png"));
+        failures += !Save(windows.Form5.get(), out + QStringLiteral("/data-base") + suffix + QStringLiteral(".png"));
         windows.Form5->hide();
 #if HAVE_KORVO_SKY
         windows.Form3->close();
         g.Sources1Click();
         windows.Form9->Timer1Timer();
         Settle(300);
-        failures += !Save(windows.Form9.get(), out + QStringLiteral("/tracking-sources.png"));
+        failures += !Save(windows.Form9.get(), out + QStringLiteral("/tracking-sources") + suffix + QStringLiteral(".png"));
         windows.Form9->ProfGrid1SelectCell(0, 1);  // follow the moon again
         windows.Form9->ProfGrid1DblClick();
         g.NoiseScreen1Click();
         Settle(300);
-        failures += !Save(windows.Form7.get(), out + QStringLiteral("/sky-map.png"));
+        failures += !Save(windows.Form7.get(), out + QStringLiteral("/sky-map") + suffix + QStringLiteral(".png"));
         windows.Form7->CloseButtonClick();
 #endif
 #if HAVE_KORVO_TRACKING
@@ -131,16 +133,16 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 60; ++i) at.Timer1Timer();
         at.Label9Click();
         Settle(300);
-        failures += !Save(&at, out + QStringLiteral("/auto-track.png"));
+        failures += !Save(&at, out + QStringLiteral("/auto-track") + suffix + QStringLiteral(".png"));
         at.ComPortSetup1Click();
         Settle(300);
-        failures += !Save(windows.ComScreen.get(), out + QStringLiteral("/comport-setup.png"));
+        failures += !Save(windows.ComScreen.get(), out + QStringLiteral("/comport-setup") + suffix + QStringLiteral(".png"));
         // The same window with a Hamlib rotator chosen (shown only: no link is started).
         RotatorLink = TRotatorLink{true, 603, "/dev/ttyUSB0", 9600};
         windows.ComScreen->HamlibSetup->Search->setText(QStringLiteral("yaesu"));
         windows.ComScreen->HamlibSetup->ShowSettings();
         Settle(300);
-        failures += !Save(windows.ComScreen.get(), out + QStringLiteral("/hamlib-setup.png"));
+        failures += !Save(windows.ComScreen.get(), out + QStringLiteral("/hamlib-setup") + suffix + QStringLiteral(".png"));
         RotatorLink = TRotatorLink{};
         windows.ComScreen->CloseButtonClick();
         at.Main1Click();
