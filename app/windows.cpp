@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "app/onscreen.h"
+#include "app/remotestation.h"
 
 #include <QTimer>
 
@@ -64,6 +65,8 @@ AppWindows::AppWindows() {
 #if HAVE_KORVO_TRACKING
     ScrollWhenSmall(ComScreen.get());
 #endif
+    Remote = std::make_unique<RemoteStation>(*this);
+    Form3->RemoteChanged = [this] { return Remote->Apply(); };
 }
 
 #if HAVE_KORVO_TRACKING
@@ -87,6 +90,8 @@ void AppWindows::WireDoppler() {
 #endif
 
 AppWindows::~AppWindows() {
+    Form3->RemoteChanged = nullptr;
+    Remote.reset();
 #if HAVE_KORVO_TRACKING
     General->Doppler->Hooks = TDopplerHooks{};
     // Quitting never leaves a motor running.
@@ -105,7 +110,11 @@ void AppWindows::Start() {
     General->show();
     // The start-up work must not wait for a window manager to activate the
     // window (there may be none).
-    QTimer::singleShot(0, General.get(), [g = General.get()] { g->FormActivate(); });
+    // The remote station serves once the home data is in.
+    QTimer::singleShot(0, General.get(), [this] {
+        General->FormActivate();
+        Remote->Apply();
+    });
 }
 
 }  // namespace korvo

@@ -23,6 +23,7 @@
 namespace korvo {
 
 class OnScreenGuard;
+class RemoteStation;
 
 struct AppWindows {
     AppWindows();
@@ -32,6 +33,8 @@ struct AppWindows {
     void Start();
 
     std::unique_ptr<OnScreenGuard> OnScreen;
+    // The status page and API while "Remote" is on; made last, ended first.
+    std::unique_ptr<RemoteStation> Remote;
 
     std::unique_ptr<TGeneral> General;
     std::unique_ptr<TForm3> Form3;

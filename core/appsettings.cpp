@@ -12,6 +12,7 @@
 #include "core/emefigures.h"
 #include "core/horizonmask.h"
 #include "core/movemoments.h"
+#include "core/remotesettings.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/trackerranges.h"
@@ -294,6 +295,7 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
     MoveMoments = TMoveMoments{};
     PrePositionAtRise = false;
     RigDopplerSettings = TRigDoppler{};
+    RemoteSettings = TRemoteSettings{};
     MotorGuards = TMotorGuardSettings{};
     std::vector<std::pair<std::string, std::string>> lines;
     const FileRead read = ReadSettingsLines(path, lines);
@@ -326,6 +328,8 @@ AppSettingsStatus LoadAppSettings(const std::string& path) {
             if (!*rigRead) damaged = true;
         } else if (IsGuardKey(key)) {
             if (!ReadGuardKey(key, value, MotorGuards)) damaged = true;
+        } else if (const auto remote = ReadRemoteKey(key, value)) {
+            if (!*remote) damaged = true;
         } else {
             unknownLines.push_back(key + "=" + value);
         }
@@ -363,6 +367,7 @@ bool SaveAppSettings(const std::string& path) {
     if (g.StallDegrees != standard.StallDegrees)
         text += std::string(StallDegreesKey) + "=" + PlainNumberText(g.StallDegrees) + "\n";
     if (g.MaxRunSeconds != standard.MaxRunSeconds) text += std::string(MaxRunKey) + "=" + std::to_string(g.MaxRunSeconds) + "\n";
+    text += RemoteSettingsText();
     for (const std::string& line : unknownLines) text += line + "\n";
     std::string error;
     if (WriteFileAtomically(path, text, error)) return true;

@@ -3,7 +3,8 @@
 // the choice of ephemeris ("Ephemeris=Standard" or "Ephemeris=Precise"), the
 // receiver noise temperature ("ReceiverNoiseK=80", kelvin, 0..5000), the
 // azel.dat switch ("AzelFile=Off" or "AzelFile=On"), the Hamlib rotator
-// link and the radio's Doppler correction.
+// link, the radio's Doppler correction and the remote station
+// (core/remotesettings.h).
 #pragma once
 
 #include <cstdint>

@@ -359,9 +359,10 @@ int32_t TxPhaseAt(int64_t utcMs, int32_t txPeriod, int32_t txSequence) {
     return TxPhaseOfHalf(FloorDiv(utcMs, half), txSequence);
 }
 
-THomeClock ReadHomeClock() {
-    const ClockReading now = Clock().Now();
-    FollowSystemOffset(now);
+namespace {
+
+// The home clock from one reading of the computer clock, nothing remembered.
+THomeClock HomeClockOf(const ClockReading& now) {
     THomeClock out{now, now};
     int32_t y = now.Year, mo = now.Month, d = now.Day, h = now.Hour, mi = now.Minute;
     if (HomeStation.ClockMode == "U") {
@@ -374,9 +375,20 @@ THomeClock ReadHomeClock() {
     out.Local = WithTime(now, y, mo, d, h, mi);
     LocalToUtc(y, mo, d, h, mi);
     out.Utc = WithTime(now, y, mo, d, h, mi);
-    ReportZoneMismatch(now);
     return out;
 }
+
+}  // namespace
+
+THomeClock ReadHomeClock() {
+    const ClockReading now = Clock().Now();
+    FollowSystemOffset(now);
+    const THomeClock out = HomeClockOf(now);
+    if (HomeStation.ClockMode != "U") ReportZoneMismatch(now);
+    return out;
+}
+
+THomeClock PeekHomeClock() { return HomeClockOf(Clock().Now()); }
 
 void ComputeClockFields() {
     ClockState.UtHours = ClockState.Hour + ClockState.Minute / 60.0L + ClockState.Second / 3600.0L;

@@ -96,6 +96,20 @@ struct THomeClock {
     ClockReading Utc, Local;
 };
 THomeClock ReadHomeClock();
+// The same reading without following the system's summer time or reporting
+// a zone mismatch: for figures taken beside the live clock.
+THomeClock PeekHomeClock();
+
+// A UTC clock reading as milliseconds since 1970-01-01, and back.
+int64_t InstantMs(const ClockReading& r);
+ClockReading ReadingAtMs(int64_t ms);
+
+// The transmit/receive cycle of a TxPeriod (0..3) in seconds, 0 for any
+// other value; each of its two halves is one period.
+int64_t TxCycleSeconds(int32_t txPeriod);
+// TxPhase (1 first period, 2 second) of the half cycle with this index since
+// 1970, for the home TxSequence (2 swaps them).
+int32_t TxPhaseOfHalf(int64_t halfIndex, int32_t txSequence);
 
 // A UTC clock reading as milliseconds since 1970-01-01, and back.
 int64_t InstantMs(const ClockReading& r);

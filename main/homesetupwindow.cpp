@@ -11,6 +11,7 @@
 
 #include "core/appsettings.h"
 #include "core/azelfile.h"
+#include "core/remotesettings.h"
 #include "core/emefigures.h"
 #include "core/homedata.h"
 #include "core/homesave.h"
@@ -106,6 +107,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     ReceiverNoiseEdit->setFieldName(QStringLiteral("the receiver noise temperature"));
     ReceiverNoiseEdit->setFixedWidth(EditWide(ReceiverNoiseEdit, QStringLiteral("5000")));
     ReceiverNoiseEdit->setToolTip(QStringLiteral("Receiver noise temperature in kelvin, for the degradation figure"));
+    RemoteButton = button(QStringLiteral("Remote Off"),
+                          QStringLiteral("Serve the status page and API (RemoteListen in KORVOSettings.ini, "
+                                         "127.0.0.1:8073 unless set); commands need the token in KORVORemote.token"));
     AzelButton = button(QStringLiteral("azel.dat Off"),
                         QStringLiteral("Write azel.dat each second for rotator programs that follow WSJT-X"));
     Panel6 = new QLabel(this);
@@ -187,6 +191,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     b->addWidget(ReceiverNoiseEdit, 1, 4, Qt::AlignHCenter);
     b->addWidget(small(QStringLiteral("Rotator File")), 2, 4);
     b->addWidget(AzelButton, 3, 4);
+    b->addWidget(small(QStringLiteral("Remote Station")), 2, 5);
+    b->addWidget(RemoteButton, 3, 5);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 6, 8, 6);
     outer->addLayout(g);
@@ -218,6 +224,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     connect(EphemerisButton, &QPushButton::clicked, this, &TForm3::EphemerisClick);
     connect(ReceiverNoiseEdit, &NumEdit::valueChanged, this, [this] { ReceiverNoiseChange(); });
     connect(AzelButton, &QPushButton::clicked, this, &TForm3::AzelClick);
+    connect(RemoteButton, &QPushButton::clicked, this, &TForm3::RemoteClick);
     connect(SaveData, &QPushButton::clicked, this, &TForm3::SaveDataClick);
     connect(CloseButton, &QPushButton::clicked, this, &TForm3::CloseButtonClick);
 
@@ -272,6 +279,7 @@ void TForm3::FormActivate() {
     if (!ReceiverNoiseEdit->hasFocus()) ReceiverNoiseEdit->setValue(ReceiverNoiseK);
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
     StationSetup->Show();
+    RemoteButton->setText(RemoteSettings.Enabled ? QStringLiteral("Remote On") : QStringLiteral("Remote Off"));
     loading_ = false;
 }
 
@@ -407,6 +415,14 @@ void TForm3::ReceiverNoiseChange() {
 void TForm3::AzelClick() {
     AzelFileEnabled = !AzelFileEnabled;
     AzelButton->setText(AzelFileEnabled ? QStringLiteral("azel.dat On") : QStringLiteral("azel.dat Off"));
+    SaveAppSettings();
+}
+
+// Off by default; the choice is kept only when the station could start.
+void TForm3::RemoteClick() {
+    RemoteSettings.Enabled = !RemoteSettings.Enabled;
+    if (RemoteChanged && !RemoteChanged()) RemoteSettings.Enabled = false;
+    RemoteButton->setText(RemoteSettings.Enabled ? QStringLiteral("Remote On") : QStringLiteral("Remote Off"));
     SaveAppSettings();
 }
 

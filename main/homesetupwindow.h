@@ -46,6 +46,10 @@ public:
     void EphemerisClick();
     void ReceiverNoiseChange();  // Tr finished: used and written to the settings file
     void AzelClick();            // azel.dat on/off
+    void RemoteClick();          // the remote station on/off
+    // Starts or ends the remote station as RemoteSettings say; false when it
+    // cannot start (the operator was told why). Set by the program.
+    std::function<bool()> RemoteChanged;
     void SaveDataClick();
     void CloseButtonClick();
 
@@ -56,6 +60,7 @@ public:
     QPushButton *BitBtn1, *BitBtn10, *BitBtn6, *BitBtn5, *BitBtn4, *BitBtn9, *BitBtn8, *EphemerisButton;
     NumEdit* ReceiverNoiseEdit;  // Tr in kelvin
     QPushButton* AzelButton;
+    QPushButton* RemoteButton;
     QLabel* Panel6;
     QButtonGroup* TxPeriodSelect;
     QPushButton *SaveData, *CloseButton;

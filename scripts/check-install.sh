@@ -104,7 +104,7 @@ deb=$(ls "$build"/package/*.deb)
 dpkg-deb -I "$deb"
 dpkg-deb -c "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6serialport6 libhamlib liberfa libfreexl libc6; do
+for lib in libqt6widgets6 libqt6serialport6 libqt6httpserver6 libqt6websockets6 libhamlib liberfa libfreexl libc6; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 apt-get install -s "$deb" >"$tmp/apt.txt" 2>&1 || { cat "$tmp/apt.txt" >&2; fail "apt could not install $deb"; }

@@ -6,6 +6,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-serialport-dev
+  qt6-httpserver-dev qt6-websockets-dev
   libgl-dev libxkbcommon-dev
   libfreexl-dev liberfa-dev libhamlib-dev libhamlib-utils ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev poppler-utils

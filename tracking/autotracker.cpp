@@ -447,14 +447,20 @@ void AutoTracker::ParkDecide(bool mayStart) {
         const int running = az ? AzRunning() : ElRunning();
         const ext aim = az ? AzToGo(ext(t_.ParkAz)) : ext(t_.ParkEl) - s_.ElIndicator;
         const ext margin = az ? s_.AzMargin : s_.ElMargin;
+        // The way this park has run the axis: a run before the park (tracking
+        // the other way) says nothing about having passed the park position.
+        int& ran = az ? parkRanAz_ : parkRanEl_;
         if (running != 0) {
             const int demand = AxisDemand(aim - running * drive_.CoastDegrees(az, false), running, 0, margin);
             if (az) ApplyAz(demand, mayStart, true);
             else ApplyEl(demand, mayStart, true);
-            if (demand != 0) return;
+            if (demand != 0) {
+                ran = demand;
+                return;
+            }
         }
         if (!drive_.Settled(az)) return;
-        const int last = drive_.LastDirection(az);
+        const int last = ran;
         // Close enough for the reading's step, or beyond it the way it ran.
         if (std::fabs(aim) <= margin + drive_.Resolution(az) / 2 || (last != 0 && aim * last < 0)) {
             arrived = true;
@@ -462,6 +468,7 @@ void AutoTracker::ParkDecide(bool mayStart) {
         }
         if (!mayStart) return;
         const int demand = aim > 0 ? 1 : -1;
+        ran = demand;
         if (az) ApplyAz(demand, true, true);
         else ApplyEl(demand, true, true);
     };
@@ -493,7 +500,10 @@ void AutoTracker::SetAutoTrack(bool on) {
 
 void AutoTracker::SetParkMove(bool on) {
     if (s_.ParkMoveActive != on) s_.WindowsArmed = false;
-    if (on && !s_.ParkMoveActive) s_.ParkAzArrived = s_.ParkElArrived = false;
+    if (on && !s_.ParkMoveActive) {
+        s_.ParkAzArrived = s_.ParkElArrived = false;
+        parkRanAz_ = parkRanEl_ = 0;
+    }
     s_.ParkMoveActive = on;
 }
 

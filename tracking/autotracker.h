@@ -165,6 +165,7 @@ private:
     TTrackerWork& work_;
     TickSource tick_;
     bool timeHeld_ = false;
+    int parkRanAz_ = 0, parkRanEl_ = 0;  // the way the present park or move has run each axis
     bool haveLast_ = false;
     ext lastAz_ = 0, lastEl_ = 0;  // the positions of the last end-stop check, hundredths
     // The way the source moves on each axis, from its position a little earlier.

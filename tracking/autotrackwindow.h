@@ -65,6 +65,8 @@ public:
     // Motors stop when a flag is on and the port is open (quitting).
     void StopMotorsIfRunning();
     void DriveStep();  // poll and drive, for screens that keep the rotator live
+    // The screen's first cycle has run (Demo and Pulse start from park then).
+    bool FirstCycleDone() const { return firstCycleDone_; }
 
     void Main1Click();
     void AutoTrack1Click();

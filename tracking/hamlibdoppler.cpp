@@ -96,4 +96,38 @@ TRigDopplerStatus RigDoppler::Status() const {
     return st;
 }
 
+TDopplerPart DopplerPartOf(const RigDoppler& doppler) {
+    const TRigDopplerStatus st = doppler.Status();
+    TDopplerPart d;
+    d.Mode = DopplerModeWord(RigDopplerSettings.Mode);
+    d.On = st.On;
+    d.Link = st.LinkText + (st.Note.empty() ? "" : " (" + st.Note + ")");
+    d.DialHz = st.DialHz;
+    if (st.RxKnown) d.RxHz = st.RxHz;
+    if (st.TxKnown) d.TxHz = st.TxHz;
+    return d;
+}
+
+std::string ChangeDoppler(RigDoppler& doppler, std::optional<bool> on, const std::optional<std::string>& mode,
+                          std::optional<ext> dialHz) {
+    TRigDoppler next = RigDopplerSettings;
+    if (mode) {
+        const auto m = ParseDopplerMode(*mode);
+        if (!m) return "unknown Doppler mode '" + *mode + "'";
+        if (*m == DopplerMode::Dx && !DxStation.DxSelected)
+            return "Full Doppler to DX needs a DX station: select one first";
+        next.Mode = *m;
+    }
+    if (dialHz) {
+        if (const std::string e = CheckDialHz(*dialHz); !e.empty()) return e;
+        next.DialHz = *dialHz;
+    }
+    const bool dialMoved = next.DialHz != RigDopplerSettings.DialHz;
+    RigDopplerSettings = next;
+    if (dialMoved) doppler.DialChanged();
+    if (on && !*on) doppler.SwitchOff();
+    if (on && *on && !doppler.On()) return doppler.SwitchOn();
+    return {};
+}
+
 }  // namespace korvo

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/appsettings.h"
+#include "core/stationstatus.h"
 #include "tracking/hamlibriglink.h"
 
 namespace korvo {
@@ -54,5 +56,13 @@ private:
     ext dopplerHz_ = 0;
     std::string note_;  // the controller's own reason for not posting
 };
+
+// The correction as the remote station's status shows it.
+TDopplerPart DopplerPartOf(const RigDoppler& doppler);
+// A remote command to the correction: switched on or off, another mode,
+// another dial (each checked as the panel and the settings file check it).
+// Empty when done, else why nothing was changed.
+std::string ChangeDoppler(RigDoppler& doppler, std::optional<bool> on, const std::optional<std::string>& mode,
+                          std::optional<ext> dialHz);
 
 }  // namespace korvo

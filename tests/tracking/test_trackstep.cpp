@@ -417,6 +417,20 @@ TEST_F(TrackRig, ParkRunsToTheRecordedPositionAndEndsOnArrival) {
     EXPECT_FALSE(state.ParkMoveActive);
 }
 
+// A park that begins where tracking last ran the other way has not passed
+// its position: it runs there rather than ending at once.
+TEST_F(TrackRig, ParkAfterARunTheOtherWayStillRunsToThePark) {
+    Antenna(100, 10);
+    drive.AzRunCCWCommand();  // tracking ran counter-clockwise
+    drive.AzStopCommand();
+    state.SavedParkAz = 120;
+    state.SavedParkEl = 10;
+    tracker.ParkingClick();
+    for (int i = 0; i < 3; ++i) tracker.TrackStep();
+    EXPECT_TRUE(state.ParkMoveActive);
+    EXPECT_FALSE(state.ParkAzArrived);
+}
+
 // An axis that overshoots is stopped and held for its inhibit; it starts the
 // other way only after that, and only if the aim lies outside the window.
 TEST_F(TrackRig, OvershootStopsWaitsOutTheInhibitAndNeverReversesDirectly) {

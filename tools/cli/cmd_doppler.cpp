@@ -12,6 +12,7 @@
 #include "core/timebase.h"
 #include "tools/cli/cli.h"
 #include "tools/cli/climessages.h"
+#include "tools/cli/rigopts.h"
 #include "tracking/hamlibdoppler.h"
 #include "tracking/stopsignals.h"
 
@@ -40,42 +41,12 @@ std::string StatusLine(const TRigDopplerStatus& st) {
 
 int RunDoppler(Args& a) {
     StationOptions opts;
-    TRigDoppler rig;
+    RigOptions rig;
     std::optional<std::string> at;
-    bool modelGiven = false, fileGiven = false, dialGiven = false, modeGiven = false;
     long double forSeconds = 0;
     while (!a.Empty()) {
-        if (a.Take("--rig-model")) {
-            const int32_t model = a.NextInt("--rig-model");
-            if (const std::string e = CheckRigModel(model); !e.empty()) throw UsageError("--rig-model: " + e);
-            rig.Model = model;
-            modelGiven = true;
-        } else if (a.Take("--rig-file")) {
-            rig.Device = a.Next("--rig-file");
-            if (rig.Device.empty()) throw UsageError("--rig-file: the device is empty");
-            if (const std::string e = CheckRigDevice(rig.Device); !e.empty()) throw UsageError("--rig-file: " + e);
-            fileGiven = true;
-        } else if (a.Take("--rig-speed")) {
-            const int32_t speed = a.NextInt("--rig-speed");
-            if (const std::string e = CheckRigSpeed(speed); !e.empty()) throw UsageError("--rig-speed: " + e);
-            rig.Speed = speed;
-        } else if (a.Take("--dial")) {
-            rig.DialHz = std::round(a.NextNumber("dial frequency in MHz") * 1e6L);
-            if (const std::string e = CheckDialHz(rig.DialHz); !e.empty()) throw UsageError("--dial: " + e);
-            dialGiven = true;
-        } else if (a.Take("--mode")) {
-            const std::string word = a.Next("--mode");
-            const auto mode = ParseDopplerMode(word);
-            if (!mode) throw UsageError("--mode must be off, echo, cfom or dx, not '" + word + "'");
-            rig.Mode = *mode;
-            modeGiven = true;
-        } else if (a.Take("--every")) {
-            rig.EverySeconds = a.NextNumber("seconds");
-            if (const std::string e = CheckDopplerEvery(rig.EverySeconds); !e.empty())
-                throw UsageError("--every: " + e);
-        } else if (a.Take("--lock")) {
-            rig.Locked = true;
-        } else if (a.Take("--for")) {
+        if (rig.TakeOption(a)) continue;
+        if (a.Take("--for")) {
             forSeconds = a.NextNumber("seconds");
         } else if (a.Take("--at")) {
             at = a.Next("instant");
@@ -83,16 +54,12 @@ int RunDoppler(Args& a) {
             throw UsageError("unknown option '" + a.Peek() + "'");
         }
     }
-    if (!modelGiven) throw UsageError("doppler needs --rig-model N");
-    if (!fileGiven && rig.Model != 1) throw UsageError("doppler needs --rig-file PATH or HOST:PORT");
-    if (!dialGiven) throw UsageError("doppler needs --dial MHZ");
-    if (!modeGiven) throw UsageError("doppler needs --mode off|echo|cfom|dx");
-    if (rig.Mode == DopplerMode::Dx && !opts.DxGiven) throw UsageError("--mode dx needs the DX station: --dx LAT LON ZONE");
+    rig.Check("doppler", opts.DxGiven);
     if (forSeconds < 0 || forSeconds > 1e7) throw UsageError("--for must be 0 (until stopped) or a number of seconds");
     opts.Apply();
     const InstantClock clock(at);
     const CommandMessages messages("doppler");
-    RigDopplerSettings = rig;
+    RigDopplerSettings = rig.Rig;
 
     int argc = 1;
     char name[] = "korvo-cli";

@@ -20,6 +20,7 @@
 #include "tools/cli/cli.h"
 #include "tools/cli/climessages.h"
 #include "tools/cli/hamlibopts.h"
+#include "tools/cli/trackcommon.h"
 #include "tracking/autotracker.h"
 #include "tracking/hamlibtracklink.h"
 #include "tracking/hamlibvalues.h"
@@ -36,41 +37,6 @@ constexpr int kExitCannotOpen = 1;
 
 // Why tracking ended before its time: each way out says its own one thing.
 enum class Ending { None, Silent, Lost, Guard };
-
-// A home record that cannot track is refused before any motor turns. A
-// Hamlib rotator reports its position at the Digital poll interval and needs
-// no pulses per degree.
-void CheckTrackerSettings(bool hamlib) {
-    const TTrackerSettings& t = Tracker;
-    const bool polled = t.InterfaceType != 3;
-    if (t.InterfaceType < 0 || t.InterfaceType > 3) throw UsageError("the interface type in the home record is unknown");
-    if (t.ClockTimer <= 0 || t.ClockTimer > 10000)
-        throw UsageError("the home record's cycle interval (" + std::to_string(t.ClockTimer) +
-                         " ms) must be 1..10000: save it with home-save --clock-ms");
-    const int32_t poll = PollIntervalFor(t);
-    if (polled && (poll <= 0 || poll > 10000))
-        throw UsageError("the home record's poll interval (" + std::to_string(poll) +
-                         " ms) must be 1..10000: save it with home-save --poll-ms");
-    if (t.TrackingWindow < 0 || t.TrackingWindow > 5) throw UsageError("the home record's tracking window must be 0..5");
-    if (!hamlib && !(t.PulseAz > 0 && t.PulseEl > 0))
-        throw UsageError("the home record has no pulses per degree: save it with home-save --pulses");
-    if (!AzimuthInRange(t.ParkAz) || !ElevationInRange(t.ParkEl))
-        throw UsageError("the home record's park position is out of range (azimuth 0..360, elevation 0..90)");
-    if (!AzimuthStopRange.Holds(t.CWStop) || !AzimuthStopRange.Holds(t.CCWStop) ||
-        !ElevationStopRange.Holds(t.ElUpEndstop) || !ElevationStopRange.Holds(t.ElDownEndStop))
-        throw UsageError("the home record's end stops are out of range (azimuth -180..540, elevation -90..180)");
-}
-
-// The followed source for the present instant, into the shared figures.
-void ComputeSource() {
-    if (SourceIndex < 100) {
-        UpdateNow();
-        return;
-    }
-    ReadClockUtc();
-    TSourceFigures f;
-    if (ComputeSourceFigures(SourceIndex, f)) PlanetAimToPathFigures();
-}
 
 // The antenna's position as read; none is shown before a Hamlib rotator has
 // given one.
@@ -112,19 +78,8 @@ int RunTrack(Args& a) {
             if (!error.empty()) throw UsageError(error);
         } else if (!opts.TakeOption(a)) throw UsageError("unknown option '" + a.Peek() + "'");
     }
-    rot.Check();
+    ApplyRotatorOptions("track", opts, rot, device, forSeconds);
     const bool hamlib = rot.Link.Hamlib;
-    if (hamlib && device) throw UsageError("a Hamlib rotator's device is given with --rot-file, not --device");
-    if (opts.HomeGiven) throw UsageError("track takes its station and tracker settings from --home-file");
-    if (forSeconds < 0 || forSeconds > 1e7) throw UsageError("--for must be 0 (until stopped) or a number of seconds");
-    opts.Apply();
-    if (opts.Source && TrackableName(*opts.Source).empty()) throw UsageError("unknown source number");
-    // A Hamlib rotator is shown and polled as a Digital box, as in the window.
-    if (rot.Box) Tracker.InterfaceType = *rot.Box;
-    if (hamlib) Tracker.InterfaceType = int32_t(InterfaceKind::Digital);
-    if (device && Tracker.InterfaceType == int32_t(InterfaceKind::Demo))
-        throw UsageError("--device needs a box: the interface is Demo (give --interface digital, pulse or analog)");
-    CheckTrackerSettings(hamlib);
     const InstantClock clock(at, runs);
     const CommandMessages messages("track");
     // The motor guards kept beside the home file (its folder's settings file).
@@ -147,22 +102,7 @@ int RunTrack(Args& a) {
     HamlibTrackLink link(drive, tracker);
     TrackLoop loop(drive, tracker, link);
     const bool demo = drive.Kind() == InterfaceKind::Demo;
-    if (hamlib) {
-        link.Apply();  // the rotator's first word from the link is a stop
-    } else if (!demo) {
-        port.SetDeviceName(device ? *device : SerialSettings.PortName);
-        port.ApplySettings(SerialSettings, true);
-        try {
-            port.Open();
-        } catch (const SerialError& e) {
-            std::fprintf(stderr, "korvo-cli track: %s\n", e.what());
-            return 1;
-        }
-        drive.AttachPort(&port);
-        drive.StopAllCommand();  // nobody knows what the box was last told
-    }
-    tracker.ChooseTrackingWindow(Tracker.TrackingWindow);
-    tracker.StartFromPark();
+    if (!OpenRotator(messages, tracker, link, port, hamlib, device)) return 1;
 
     int rc = 0;
     Ending ending = Ending::None;
@@ -279,14 +219,8 @@ int RunTrack(Args& a) {
     // Every way out has sent the stop; the port closes (stopping again if a
     // flag were still on) before the drive lets go of it. A Hamlib link ends
     // with a last stop of its own.
-    port.Close();
-    link.Rotator().Shutdown();
-    drive.AttachPort(nullptr);
-    // Only a rotator that was sent somewhere can still be going there.
+    CloseRotator(messages, tracker, link, port, hamlib);
     const HamlibReading last = link.Rotator().Reading();
-    if (hamlib && !last.LastStopHeard && last.MovedSinceStop)
-        std::fprintf(stderr, "korvo-cli track: the Hamlib rotator did not confirm the last stop: it may still be "
-                             "going to the last position it was sent: check it\n");
     if (hamlib && rc == 0 && last.Readings == 0) {
         // A whole run without one position tracked nothing: not a success.
         std::fprintf(stderr, "korvo-cli track: no position came from %s; nothing was tracked\n",

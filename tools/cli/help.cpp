@@ -315,6 +315,55 @@ opened 1, a home file that cannot track 2.
   --rot-speed BAUD      with --interface hamlib: the serial speed, 50..4000000,
                         0 = the model's own (default: 0)
 )" + kHelp},
+        {"station", "serve the station's status page and HTTP API, without a desktop",
+         R"(Usage: korvo-cli station [OPTION]...
+
+Drives the rotator as track does (the same rotator options and decisions) but
+starts nothing by itself: it serves a status page (GET /), the status as JSON
+(GET /api/status, and each second over the WebSocket GET /api/ws) and the
+commands POST /api/stop, /api/park, /api/track and /api/doppler, which need
+"Authorization: Bearer TOKEN". The token is made at random on first use and
+kept owner-only in the token file. After --for seconds, or on SIGINT, SIGTERM
+or SIGHUP, it stops both motors and exits 0; an address that cannot be
+listened on, an unusable token file or a port that cannot be opened exit 1,
+bad options 2.
+
+  --home-file FILE      the station and tracker settings (default: EMEHome.DAT
+                        of the working folder); the sky table and the token
+                        file are looked for in its folder
+  --listen HOST:PORT    where to listen: an IPv4 address, localhost or
+                        [IPv6] and a port 1..65535, 0 = any free one
+                        (default: 127.0.0.1:8073); the first line printed
+                        says where it serves;
+                        reach it from elsewhere through an SSH tunnel
+  --token-file FILE     the token (default: KORVORemote.token beside the home
+                        file, made owner-only when missing; a file others may
+                        read is refused)
+  --watchdog SECONDS    while tracking switched on over the API runs and no
+                        client with the token was heard for this long, stop
+                        (or park), 0..3600, 0 = off (default: 0)
+  --watchdog-action stop|park
+                        what the watchdog does (default: stop)
+  --interface digital|analog|pulse|demo|hamlib
+                        the interface type (default: the home file's)
+  --device PATH         the serial device of the box (default: the device the
+                        home file's port name stands for, see ComPorts.ini)
+  --source N            the object followed at first, as for korvo-cli now
+                        (default: 1, the moon)
+  --for SECONDS         stop after this time, up to 10000000; 0 runs until
+                        stopped (default: 0)
+  --at YYYY-MM-DDTHH:MM:SS
+                        stand the clock still at this UTC instant, for
+                        rehearsals (default: this computer's clock)
+  --precise             the precise ephemeris (default: the standard one)
+  --rot-model N, --rot-file PATH|HOST:PORT, --rot-speed BAUD
+                        with --interface hamlib, as for korvo-cli track
+  --rig-model N, --rig-file PATH|HOST:PORT, --rig-speed BAUD, --dial MHZ,
+  --mode off|echo|cfom|dx, --every SECONDS, --lock
+                        a radio whose Doppler correction runs from the start
+                        and follows POST /api/doppler, as for korvo-cli
+                        doppler (default: no radio)
+)" + kHelp},
     };
     return texts;
 }
