@@ -101,7 +101,7 @@ TEST(HelpMenu, ListsTheKeyboardShortcutsWithoutBlockingTheWindow) {
 }
 
 TEST(HelpMenu, TheUserGuideListsTheSameShortcuts) {
-    QFile readme(QStringLiteral(KORVO_DATA_DIR "/../README.md"));
+    QFile readme(QStringLiteral(KORVO_DATA_DIR "/../docs/user-guide.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QString guide = QString::fromUtf8(readme.readAll());
     for (const korvo::KeyboardShortcut& k : korvo::KeyboardShortcuts()) {
