@@ -49,6 +49,16 @@ void TrackLoop::Guards() {
         guard_.Reset();
         return;
     }
+    if (hamlib) {
+        // A link opened again may be a restarted rotator or daemon: its
+        // readings do not continue the old ones, so no motion is judged
+        // across the gap.
+        const uint64_t opens = hamlib_.Rotator().Reading().Opens;
+        if (opens != seenOpens_) {
+            seenOpens_ = opens;
+            guard_.Reset();
+        }
+    }
     const uint64_t readings = hamlib ? hamlib_.Rotator().Reading().Readings : drive_.Readings();
     if (readings != seenReadings_) {
         seenReadings_ = readings;

@@ -53,6 +53,7 @@ private:
     std::optional<GuardFault> tripped_;
     std::function<void()> beforeMessage_;
     uint64_t seenReadings_ = 0, readingAt_ = 0;
+    uint64_t seenOpens_ = 0;  // Hamlib link opens seen by the guards
 };
 
 }  // namespace korvo
